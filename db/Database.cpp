@@ -1,0 +1,193 @@
+#include "Database.h"
+
+#include "Exceptions.h"
+#include "Query.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace norva {
+
+namespace {
+
+std::mutex& registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QHash<QString, TDatabase*>& registry()
+{
+    static QHash<QString, TDatabase*> databases;
+    return databases;
+}
+
+thread_local QString t_defaultName;
+
+QString registryKey(const QString& name)
+{
+    return name.trimmed().toUpper();
+}
+
+QString quoteConnValue(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+} // namespace
+
+TDatabase::TDatabase(const QString& databaseName) : m_name(databaseName)
+{
+    std::lock_guard guard(registryLock());
+    const QString key = registryKey(databaseName);
+    if (registry().contains(key))
+        throw EDatabaseError(QStringLiteral("Duplicate database name '%1'").arg(databaseName));
+    registry().insert(key, this);
+}
+
+TDatabase::~TDatabase()
+{
+    {
+        std::lock_guard guard(registryLock());
+        registry().remove(registryKey(m_name));
+    }
+    disconnect();
+}
+
+TDatabase* TDatabase::find(const QString& databaseName)
+{
+    std::lock_guard guard(registryLock());
+    return registry().value(registryKey(databaseName), nullptr);
+}
+
+TDatabase& TDatabase::byName(const QString& databaseName)
+{
+    TDatabase* db = find(databaseName);
+    if (!db)
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    return *db;
+}
+
+QString TDatabase::defaultName()
+{
+    return t_defaultName.isEmpty() ? QStringLiteral("Data_Base") : t_defaultName;
+}
+
+void TDatabase::setThreadDefaultName(const QString& databaseName)
+{
+    t_defaultName = databaseName;
+}
+
+void TDatabase::setParams(const QStringList& lines)
+{
+    m_params = lines;
+}
+
+void TDatabase::setParamsText(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    lines.removeAll(QString());
+    m_params = lines;
+}
+
+QString TDatabase::paramValue(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void TDatabase::adoptHandle(PGconn* handle)
+{
+    std::lock_guard guard(m_lock);
+    disconnect();
+    m_handle = handle;
+    m_owned = false;
+}
+
+void TDatabase::disconnect()
+{
+    std::lock_guard guard(m_lock);
+    if (m_owned && m_handle)
+        PQfinish(m_handle);
+    m_handle = nullptr;
+    m_owned = false;
+}
+
+void TDatabase::open(const QString& connInfo)
+{
+    std::lock_guard guard(m_lock);
+    disconnect();
+    PGconn* conn = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw EDatabaseError(message);
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    m_handle = conn;
+    m_owned = true;
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            disconnect();
+            throw;
+        }
+    }
+}
+
+QString TDatabase::connInfo() const
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_name));
+    PQconninfoOption* options = PQconninfo(m_handle);
+    QStringList parts;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') +
+                     quoteConnValue(QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    return parts.join(QLatin1Char(' '));
+}
+
+TTransacao::TTransacao(const QString& databaseName)
+    : m_db(databaseName), m_guard(TDatabase::byName(databaseName).statementLock())
+{
+    TQuery q(m_db);
+    q.SQL() << QStringLiteral("BEGIN");
+    q.ExecSQL();
+    m_open = true;
+}
+
+TTransacao::~TTransacao()
+{
+    if (!m_open)
+        return;
+    try {
+        TQuery q(m_db);
+        q.SQL() << QStringLiteral("ROLLBACK");
+        q.ExecSQL();
+    } catch (...) {
+        // A lost connection has already rolled back on the server.
+    }
+}
+
+void TTransacao::commit()
+{
+    TQuery q(m_db);
+    q.SQL() << QStringLiteral("COMMIT");
+    q.ExecSQL();
+    m_open = false;
+}
+
+} // namespace norva

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+typedef struct pg_result PGresult;
+
+namespace norva {
+
+// Declared type of a bind parameter.
+enum class TFieldType
+{
+    ftUnknown,
+    ftString,
+    ftFloat,
+    ftInteger,
+    ftDate,
+    ftDateTime,
+};
+
+// What kind of value a result column holds.
+enum class TFieldCategory
+{
+    Number,
+    Date,
+    Text,
+    Other,
+};
+
+class TParam
+{
+public:
+    explicit TParam(const QString& name) : m_name(name) {}
+
+    const QString& name() const { return m_name; }
+    TFieldType dataType() const { return m_type; }
+    const QVariant& value() const { return m_value; }
+    bool isNull() const { return m_value.isNull(); }
+    bool bound() const { return m_type != TFieldType::ftUnknown; }
+
+    void setAsString(const QString& v);
+    void setAsFloat(double v);
+    void setAsInteger(int v);
+    void setAsDate(const QDate& v);
+    void setAsDateTime(const QDateTime& v);
+    // Null of the given declared type.
+    void clear(TFieldType type);
+
+private:
+    QString m_name;
+    TFieldType m_type = TFieldType::ftUnknown;
+    QVariant m_value;
+};
+
+// One column of the current row of an open query.
+class TField
+{
+public:
+    const QString& fieldName() const { return m_name; }
+    TFieldCategory category() const { return m_category; }
+    int index() const { return m_index; }
+
+    bool isNull() const;
+    QString asString() const;
+    double asFloat() const;
+    int asInteger() const;
+    QDateTime asDateTime() const;
+    // Null, a double for numbers, a QDateTime for dates, a QString otherwise.
+    QVariant asVariant() const;
+
+private:
+    friend class TQuery;
+    const class TQuery* m_query = nullptr;
+    QString m_name;
+    TFieldCategory m_category = TFieldCategory::Other;
+    unsigned int m_type = 0;
+    int m_index = 0;
+};
+
+// A short-lived statement on a named database: SQL lines, named parameters (":name")
+// sent as real bind parameters, and a forward cursor over the rows of the result.
+//
+// Column names are reported as Oracle reports them: a name without capitals (what an
+// unquoted alias becomes) in capitals, any other as it is; a name repeated in the
+// result gets "_1", "_2"... in order of appearance. Lookups by name ignore case.
+class TQuery
+{
+public:
+    explicit TQuery(const QString& databaseName = TDatabase::defaultName());
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
+
+    const QString& databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name);
+
+    QStringList& SQL() { return m_sql; }
+    const QStringList& SQL() const { return m_sql; }
+    QString text() const { return m_sql.join(QLatin1Char('\n')); }
+
+    // The parameter of that name in the current SQL text; an error when the text names
+    // no such parameter.
+    TParam& ParamByName(const QString& name);
+    // Names in order of first appearance, as written.
+    QStringList paramNames() const;
+
+    void Open();
+    void ExecSQL();
+    void Close();
+    bool active() const { return m_result != nullptr; }
+
+    bool Eof() const;
+    void Next();
+    void First();
+    int RecordCount() const;
+    int RecNo() const { return m_row; }
+    int RowsAffected() const { return m_rowsAffected; }
+
+    int FieldCount() const { return int(m_fields.size()); }
+    const TField& Fields(int index) const;
+    const TField& FieldByName(const QString& name) const;
+    const TField* FindField(const QString& name) const;
+
+private:
+    friend class TField;
+    void run(bool expectRows);
+    void buildFields();
+
+    QString m_databaseName;
+    QStringList m_sql;
+    std::vector<std::unique_ptr<TParam>> m_params;
+    PGresult* m_result = nullptr;
+    std::vector<TField> m_fields;
+    int m_row = 0;
+    int m_rowsAffected = 0;
+};
+
+// Rewrites ":name" references as "$n" (the same name gets the same number), leaving
+// quoted strings, quoted identifiers, comments, dollar-quoted bodies, "::" and ":="
+// untouched. names receives each distinct name in order of first appearance.
+QString rewriteNamedParameters(const QString& sql, QStringList* names);
+
+} // namespace norva

@@ -1,0 +1,9 @@
+-- Login roles and the role password. Passwords come from psql variables set by the
+-- scripts (operator_password, role_password): none is written here.
+SELECT format('CREATE ROLE %I LOGIN IN ROLE norva_user', 'OPERADOR')
+ WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'OPERADOR') \gexec
+SELECT format('ALTER ROLE %I PASSWORD %L', 'OPERADOR', :'operator_password') \gexec
+
+INSERT INTO norva.senha_papel (papel, hash)
+VALUES ('NORVA_USER', sha256(convert_to(:'role_password', 'UTF8')))
+ON CONFLICT (papel) DO UPDATE SET hash = excluded.hash;

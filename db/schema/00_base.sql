@@ -1,0 +1,180 @@
+-- Reference host schema: what the station relies on of the host ERP's database.
+-- Oracle's NUMBER is numeric, VARCHAR2 varchar, DATE timestamp(0).
+-- Loaded by a superuser, file by file in name order; every file can run again.
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_user') THEN
+        CREATE ROLE norva_user NOLOGIN;
+    END IF;
+END
+$$;
+
+CREATE SCHEMA IF NOT EXISTS norva;
+CREATE SCHEMA IF NOT EXISTS norva_pcp;
+CREATE SCHEMA IF NOT EXISTS norva_ven;
+CREATE SCHEMA IF NOT EXISTS norva_fis;
+CREATE SCHEMA IF NOT EXISTS norva_mat;
+CREATE SCHEMA IF NOT EXISTS norva_pec;
+CREATE SCHEMA IF NOT EXISTS norva_rh;
+
+-- Oracle's one-row table, so that statements keep their "FROM DUAL".
+CREATE TABLE IF NOT EXISTS public.dual (dummy varchar(1));
+INSERT INTO public.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM public.dual);
+
+-- SYSDATE: the server's local time. Tests move the clock with the session setting
+-- norva.deslocamento_relogio (an interval).
+CREATE OR REPLACE FUNCTION norva.sysdate() RETURNS timestamp(0)
+LANGUAGE sql STABLE AS $$
+    SELECT (localtimestamp(0)
+            + coalesce(nullif(current_setting('norva.deslocamento_relogio', true), ''), '0')::interval
+           )::timestamp(0)
+$$;
+
+-- Parameters the host leaves for the module, private to the session that wrote them.
+CREATE TABLE IF NOT EXISTS norva.norva_session_dados (
+    sid     integer NOT NULL DEFAULT pg_backend_pid(),
+    name    varchar(200) NOT NULL,
+    c_value varchar(4000),
+    n_value numeric
+);
+CREATE OR REPLACE VIEW norva.norva_session AS
+    SELECT name, c_value, n_value FROM norva.norva_session_dados WHERE sid = pg_backend_pid();
+
+-- Lists of values for IN filters, one list per key and session.
+CREATE TABLE IF NOT EXISTS norva.clausula_in_dados (
+    sid      integer NOT NULL DEFAULT pg_backend_pid(),
+    chave    integer NOT NULL,
+    numero   numeric,
+    data     timestamp(0),
+    caracter varchar(4000)
+);
+CREATE INDEX IF NOT EXISTS clausula_in_dados_sid ON norva.clausula_in_dados (sid, chave);
+CREATE OR REPLACE VIEW norva.clausula_in AS
+    SELECT chave, numero, data, caracter FROM norva.clausula_in_dados WHERE sid = pg_backend_pid();
+
+CREATE TABLE IF NOT EXISTS norva.config_norva (
+    arquivo_balanca               varchar(400),
+    utiliza_rendimento            numeric(1),
+    permite_data_abate_impres_etq numeric(1),
+    utiliza_wf_producao           numeric(1)
+);
+
+CREATE TABLE IF NOT EXISTS norva_fis.empresa (
+    codigo_empresa numeric PRIMARY KEY,
+    razao_social   varchar(200) NOT NULL
+);
+
+-- Package NORVA.PKG_NORVA: the company of the session.
+CREATE OR REPLACE FUNCTION norva.pkg_norva__set_empresa(p_empresa numeric) RETURNS void
+LANGUAGE sql AS $$
+    SELECT set_config('pkg_norva.v_empresa', p_empresa::text, false);
+    SELECT NULL::void;
+$$;
+
+CREATE OR REPLACE FUNCTION norva.pkg_norva__get_empresa() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(nullif(current_setting('pkg_norva.v_empresa', true), ''), '1')::numeric
+$$;
+
+-- Date and number conventions of the session, as the host's NLS settings give them.
+CREATE OR REPLACE FUNCTION norva.set_nls_parameters() RETURNS void
+LANGUAGE sql AS $$
+    SELECT set_config('DateStyle', 'ISO, DMY', false);
+    SELECT set_config('norva.nls_numeric_characters', ',.', false);
+    SELECT NULL::void;
+$$;
+
+-- The role password of NORVA_USER, kept as a hash. A wrong password is an error.
+CREATE TABLE IF NOT EXISTS norva.senha_papel (
+    papel varchar(30) PRIMARY KEY,
+    hash  bytea NOT NULL
+);
+
+CREATE OR REPLACE FUNCTION norva.confere_senha_papel(p_senha text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, norva AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM norva.senha_papel
+                    WHERE papel = 'NORVA_USER' AND hash = sha256(convert_to(p_senha, 'UTF8'))) THEN
+        RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para a função NORVA_USER';
+    END IF;
+END
+$$;
+
+-- User messages for raw error texts.
+CREATE TABLE IF NOT EXISTS norva.mensagem_erro (
+    id_mensagem_erro numeric PRIMARY KEY,
+    texto_erro       varchar(400) NOT NULL,
+    mensagem         varchar(4000) NOT NULL
+);
+
+CREATE OR REPLACE FUNCTION norva.pkg_erro__mensagem_erro(p_erro text) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(
+        (SELECT m.mensagem FROM norva.mensagem_erro m
+          WHERE position(upper(m.texto_erro) in upper(p_erro)) > 0
+          ORDER BY length(m.texto_erro) DESC, m.id_mensagem_erro
+          LIMIT 1),
+        p_erro)
+$$;
+
+-- Products and label layouts.
+CREATE TABLE IF NOT EXISTS norva_ven.produto (
+    sequencial_produto    numeric PRIMARY KEY,
+    codigo_produto        varchar(30) NOT NULL,
+    descricao             varchar(200),
+    codigo_unidade_medida varchar(6)
+);
+
+CREATE TABLE IF NOT EXISTS norva_ven.layout_exp (
+    id_layout_exp          numeric PRIMARY KEY,
+    descricao              varchar(200),
+    sql                    text,
+    ativo                  numeric(1) DEFAULT 1,
+    novo_layout            numeric(1),
+    layout_etiqueta        text,
+    layout_etiqueta_300dpi text,
+    layout_etiqueta_600dpi text,
+    data_utilizacao        timestamp(0)
+);
+
+CREATE OR REPLACE FUNCTION norva_ven.pkg_layout_exp__setar_data_utilizacao(p_id_layout_exp numeric)
+RETURNS void LANGUAGE sql AS $$
+    UPDATE norva_ven.layout_exp SET data_utilizacao = norva.sysdate()
+     WHERE id_layout_exp = p_id_layout_exp;
+$$;
+
+CREATE TABLE IF NOT EXISTS norva_ven.recepcao_produto (
+    id_recepcao_produto numeric PRIMARY KEY,
+    data_recepcao       timestamp(0)
+);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.recepcao_item_rastreado (
+    id_recepcao_item_rastreado numeric PRIMARY KEY,
+    id_recepcao_produto        numeric NOT NULL REFERENCES norva_ven.recepcao_produto,
+    sequencial_produto         numeric NOT NULL REFERENCES norva_ven.produto,
+    ignorar_recepcao           numeric(1),
+    sif                        varchar(20),
+    tipo_documento             varchar(20),
+    documento                  varchar(40),
+    data_producao              timestamp(0),
+    data_validade              timestamp(0),
+    lote                       varchar(40)
+);
+
+-- Boxes in stock: one row per box. Later files add the columns of registration.
+CREATE TABLE IF NOT EXISTS norva_pcp.lote_entrada (
+    id_lote_entrada          numeric PRIMARY KEY,
+    peso                     numeric,
+    id_tabela_pcp            numeric,
+    id_item_recepcao_produto numeric,
+    id_item_lote_devolucao   numeric,
+    id_rastreio_origem       numeric
+);
+CREATE INDEX IF NOT EXISTS lote_entrada_rastreio ON norva_pcp.lote_entrada (id_rastreio_origem);
+
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_numero_caixa;
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_lote_entrada;
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_lote_entrada_lote_abate;
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_pallet;
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_controle_parada_producao;

@@ -1,0 +1,103 @@
+#include "Module.h"
+
+#include "DataModuleLibrary.h"
+#include "FormatSettings.h"
+#include "Norva.h"
+#include "SessionSetup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace norva {
+
+namespace {
+
+constexpr qint64 kClockToleranceMs = 3LL * 60 * 60 * 1000; // 0.125 day
+
+void showWarning(const QString& text)
+{
+    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), text);
+}
+
+void printReport(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool clocksTooFarApart(const QDateTime& server, const QDateTime& local)
+{
+    // Compared on wall-clock milliseconds: exact at the boundary, unlike day fractions.
+    const qint64 diff = QDateTime(server.date(), server.time(), Qt::UTC)
+                            .msecsTo(QDateTime(local.date(), local.time(), Qt::UTC));
+    return diff > kClockToleranceMs || diff < -kClockToleranceMs;
+}
+
+Modulo& Modulo::instance()
+{
+    static Modulo modulo;
+    return modulo;
+}
+
+void Modulo::load()
+{
+    if (m_dataModule)
+        return;
+    m_dataModule = new TDataModule_Library();
+}
+
+void Modulo::DBSync(PGconn* handle)
+{
+    load();
+    TDatabase& db = m_dataModule->database1();
+    db.disconnect();
+    db.adoptHandle(handle);
+    const QString parametros = LeParametrosSessao();
+    db.disconnect();
+    db.setParamsText(parametros);
+    db.adoptHandle(handle);
+    m_dataModule->setActiveLanguage(languageFromParam(db.paramValue(QStringLiteral("LANGUAGE"))));
+}
+
+void Modulo::Ex_F_ImpressaoEtiquetasLogin(bool modal)
+{
+    std::unique_ptr<QDialog> login(loginWindowFactory ? loginWindowFactory() : nullptr);
+    if (!modal) {
+        if (login) {
+            login->setAttribute(Qt::WA_DeleteOnClose);
+            login.release()->show();
+        }
+        return;
+    }
+    if (clocksTooFarApart(DataServidor(), localClock())) {
+        (warning ? warning : showWarning)(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    if (login) {
+        login->exec();
+        return;
+    }
+    // Without a login window there is nothing to open: say what was adopted.
+    (report ? report : printReport)(
+        QStringLiteral("Sessão adotada: banco %1, usuário %2, empresa %3, idioma %4")
+            .arg(RetornaCampo(QStringLiteral("dual"), QStringLiteral("current_database()"),
+                              QStringLiteral("dummy"), QStringLiteral("X"))
+                     .toString(),
+                 RetornaUsuario(), floatToStr(RetornaEmpresa().toDouble()))
+            .arg(m_dataModule->activeLanguage()));
+}
+
+void Modulo::LibExit()
+{
+    // Clear the reference before freeing, so that a late caller finds nothing.
+    TDataModule_Library* dataModule = m_dataModule;
+    m_dataModule = nullptr;
+    delete dataModule;
+}
+
+} // namespace norva

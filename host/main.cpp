@@ -1,0 +1,87 @@
+// The host ERP's stand-in: opens the database session, leaves the session parameters,
+// loads the label station module and drives its three exports.
+
+#include "HostSession.h"
+#include "Exceptions.h"
+#include "ModuleSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <dlfcn.h>
+#include <libpq-fe.h>
+
+using norva::ModuleSettings;
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "norva_host: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Norva"));
+
+    const QString connInfo = ModuleSettings::value(QStringLiteral("Host/ConnectionString"));
+    if (connInfo.isEmpty())
+        return fail(QStringLiteral("no connection string (setting Host/ConnectionString)"));
+    PGconn* conn = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        return fail(message);
+    }
+    PQsetClientEncoding(conn, "UTF8");
+
+    try {
+        norva::writeSessionParameters(
+            conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(conn))},
+                   {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(conn))},
+                   {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(conn))},
+                   {QStringLiteral("DEFAULT COMPANY"),
+                    ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"))},
+                   {QStringLiteral("LANGUAGE"),
+                    ModuleSettings::value(QStringLiteral("Host/Language"), QStringLiteral("1"))}});
+    } catch (const norva::Exception& e) {
+        PQfinish(conn);
+        return fail(e.message());
+    }
+
+    const QString modulePath = ModuleSettings::value(
+        QStringLiteral("Host/Module"),
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libnorva_etiquetas.so")));
+    void* module = dlopen(modulePath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        PQfinish(conn);
+        return fail(QString::fromUtf8(dlerror()));
+    }
+    using DBSyncFn = void (*)(void*, void*, void*);
+    using LoginFn = void (*)(void*, bool);
+    using ExitFn = void (*)();
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
+    auto login = reinterpret_cast<LoginFn>(dlsym(module, "Ex_F_ImpressaoEtiquetasLogin"));
+    auto libExit = reinterpret_cast<ExitFn>(dlsym(module, "LibExit"));
+    if (!dbSync || !login || !libExit) {
+        dlclose(module);
+        PQfinish(conn);
+        return fail(QStringLiteral("module does not export DBSync, Ex_F_ImpressaoEtiquetasLogin, LibExit"));
+    }
+
+    int rc = 0;
+    try {
+        dbSync(&app, conn, nullptr);
+        login(&app, true);
+    } catch (const std::exception& e) {
+        rc = fail(QString::fromUtf8(e.what()));
+    }
+    libExit();
+    dlclose(module);
+    PQfinish(conn);
+    return rc;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: installs what is missing, builds, starts a throw-away
+# PostgreSQL cluster (and the other services the tests talk to), runs ctest, tears down.
+# Then does the same under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/test.sh            normal and sanitizer builds
+#   scripts/test.sh --quick    normal build only
+#   extra arguments after -- go to ctest (e.g. -- -R Query)
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+quick=
+ctest_args=()
+while [ $# -gt 0 ]; do
+    case $1 in
+        --quick) quick=1 ;;
+        --) shift; ctest_args=("$@"); break ;;
+        *) echo "usage: $0 [--quick] [-- ctest args]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+norva_install_packages
+
+work=$(mktemp -d /tmp/norva-test.XXXXXX)
+chmod 755 "$work"
+port=$((20000 + RANDOM % 20000))
+cleanup() {
+    norva_pg_stop "$work/pg" || true
+    [ -n "${NORVA_KEEP_TEST_DIR:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+norva_pg_start "$work/pg" "$port"
+export NORVA_TEST_OPERATOR_PASSWORD=$(norva_random_secret)
+export NORVA_DATABASE_ROLEPASSWORD=$(norva_random_secret)
+norva_psql "$work/pg" "$port" postgres -c "CREATE DATABASE norva_template" >/dev/null
+norva_load_schema "$work/pg" "$port" norva_template "$NORVA_TEST_OPERATOR_PASSWORD" \
+    "$NORVA_DATABASE_ROLEPASSWORD"
+export NORVA_TEST_PGHOST=$work/pg/socket
+export NORVA_TEST_PGPORT=$port
+export NORVA_TEST_PGADMIN=$NORVA_PG_ADMIN
+export NORVA_TEST_TEMPLATE=norva_template
+export NORVA_SETTINGS=$work/norva.ini
+export QT_QPA_PLATFORM=offscreen
+
+for extra in "$NORVA_ROOT"/scripts/services/*.sh; do
+    [ -e "$extra" ] && source "$extra"
+done
+
+status=0
+run_suite() {
+    local dir=$1; shift
+    norva_build "$dir" "$@"
+    ( cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${ctest_args[@]}" ) || status=1
+}
+
+run_suite "$NORVA_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -z "$quick" ]; then
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_suite "$NORVA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON -DNORVA_BUILD_BENCH=OFF
+fi
+exit $status

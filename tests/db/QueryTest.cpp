@@ -1,0 +1,174 @@
+#include "Exceptions.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <libpq-fe.h>
+
+using namespace norva;
+using norva::test::DbTest;
+
+struct RewriteCase
+{
+    const char* sql;
+    const char* expected;
+    QStringList names;
+};
+
+class RewriteTest : public ::testing::TestWithParam<RewriteCase>
+{
+};
+
+TEST_P(RewriteTest, RewritesOnlyRealParameters)
+{
+    const RewriteCase& c = GetParam();
+    QStringList names;
+    EXPECT_EQ(rewriteNamedParameters(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.expected));
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewriteTest,
+    ::testing::Values(
+        RewriteCase{"select :a, :b, :A", "select $1, $2, $1", {"a", "b"}},
+        RewriteCase{"where x = :1", "where x = $1", {"1"}},
+        RewriteCase{"select ':a', \":b\" from t where c = :c", "select ':a', \":b\" from t where c = $1", {"c"}},
+        RewriteCase{"select 'it''s :x' || :y", "select 'it''s :x' || $1", {"y"}},
+        RewriteCase{"select E'\\' :x' , :y", "select E'\\' :x' , $1", {"y"}},
+        RewriteCase{"select x::numeric, :p", "select x::numeric, $1", {"p"}},
+        RewriteCase{"v := :p;", "v := $1;", {"p"}},
+        RewriteCase{"select 1 -- :c\n, :d", "select 1 -- :c\n, $1", {"d"}},
+        RewriteCase{"/* :c /* :n */ :m */ :e", "/* :c /* :n */ :m */ $1", {"e"}},
+        RewriteCase{"$$ :body $$ :x $t$ :y $t$", "$$ :body $$ $1 $t$ :y $t$", {"x"}},
+        RewriteCase{"/*M(R) where a = ::b M(R)*/ :c", "/*M(R) where a = ::b M(R)*/ $1", {"c"}},
+        RewriteCase{"select :nome_1, :X$1#", "select $1, $2", {"nome_1", "X$1#"}}));
+
+class QueryTest : public DbTest
+{
+};
+
+TEST_F(QueryTest, BindsEveryDeclaredType)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("select :s::text s, :f f, :i i, :d d, :t t, :n n");
+    q.ParamByName(QStringLiteral("s")).setAsString(QStringLiteral("O'Brien; drop table x; --\\"));
+    q.ParamByName(QStringLiteral("f")).setAsFloat(1234.5678);
+    q.ParamByName(QStringLiteral("i")).setAsInteger(-42);
+    q.ParamByName(QStringLiteral("d")).setAsDate(QDate(2026, 2, 28));
+    q.ParamByName(QStringLiteral("t")).setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
+    q.ParamByName(QStringLiteral("n")).clear(TFieldType::ftFloat);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("S")).asString(), QStringLiteral("O'Brien; drop table x; --\\"));
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("f")).asFloat(), 1234.5678);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("i")).asInteger(), -42);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("d")).asDateTime(), QDateTime(QDate(2026, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("t")).asDateTime(),
+              QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("n")).isNull());
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("f")).isNull());
+}
+
+TEST_F(QueryTest, ReportsColumnNamesAsOracleWould)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("select 1 a, 2 \"Data\", 3 a, 'x' \"UNICODE_desc\", 4 A, now() quando, true b");
+    q.Open();
+    QStringList names;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        names << q.Fields(i).fieldName();
+    EXPECT_EQ(names, (QStringList{"A", "Data", "A_1", "UNICODE_desc", "A_2", "QUANDO", "B"}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("data")).asInteger(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("a_1")).asInteger(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("A")).category(), TFieldCategory::Number);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("quando")).category(), TFieldCategory::Date);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("unicode_desc")).category(), TFieldCategory::Text);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("b")).category(), TFieldCategory::Other);
+}
+
+TEST_F(QueryTest, WalksRowsAndStartsOver)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("select g from generate_series(1, 3) g order by g");
+    q.Open();
+    int sum = 0;
+    for (; !q.Eof(); q.Next())
+        sum += q.FieldByName(QStringLiteral("G")).asInteger();
+    EXPECT_EQ(sum, 6);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("G")).isNull());
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("G")).asInteger(), 1);
+    EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, CarriesTheServerMessageUnchanged)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("select 1/0");
+    try {
+        q.Open();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("division by zero"));
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22012"));
+    }
+}
+
+TEST_F(QueryTest, RefusesUnknownAndUnboundParameters)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("select :a");
+    EXPECT_THROW(q.ParamByName(QStringLiteral("b")), EDatabaseError);
+    q.ParamByName(QStringLiteral("a"));
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_F(QueryTest, UntypedStringsTakeTheTypeTheContextNeeds)
+{
+    // Oracle converted implicitly; a string key must compare with a number column.
+    scratch->exec(QStringLiteral("insert into norva_fis.empresa values (7, 'Sete')"));
+    TQuery q;
+    q.SQL() << QStringLiteral("select razao_social from norva_fis.empresa where codigo_empresa = :1");
+    q.ParamByName(QStringLiteral("1")).setAsString(QStringLiteral("7"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).asString(), QStringLiteral("Sete"));
+}
+
+TEST_F(QueryTest, ExecReportsRowsAffectedAndTransactionsRollBack)
+{
+    {
+        TTransacao t;
+        TQuery q;
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito'), (9, 'Nove')");
+        q.ExecSQL();
+        EXPECT_EQ(q.RowsAffected(), 2);
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 0);
+    {
+        TTransacao t;
+        TQuery q;
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito')");
+        q.ExecSQL();
+        t.commit();
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 1);
+}
+
+TEST_F(QueryTest, DatabasesAreFoundWithoutRegardToCase)
+{
+    EXPECT_EQ(TDatabase::find(QStringLiteral("data_base")), database.get());
+    EXPECT_EQ(TDatabase::find(QStringLiteral("DATA_BASE")), database.get());
+    EXPECT_EQ(TDatabase::find(QStringLiteral("other")), nullptr);
+    EXPECT_THROW(TDatabase(QStringLiteral("DATA_base")), EDatabaseError);
+}
+
+TEST_F(QueryTest, DisconnectingAnAdoptedHandleLeavesItOpen)
+{
+    database->disconnect();
+    EXPECT_EQ(PQstatus(hostConnection), CONNECTION_OK);
+    TQuery q;
+    q.SQL() << QStringLiteral("select 1");
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    database->adoptHandle(hostConnection);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).asInteger(), 1);
+}
