@@ -54,10 +54,10 @@ run_suite() {
     ( cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${ctest_args[@]}" ) || status=1
 }
 
-run_suite "$NORVA_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ -z "$quick" ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_suite "$NORVA_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON -DNORVA_BUILD_BENCH=OFF
+    run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON -DNORVA_BUILD_BENCH=OFF
 fi
 exit $status
