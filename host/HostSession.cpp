@@ -6,6 +6,27 @@
 
 namespace norva {
 
+namespace {
+
+void execOrThrow(PGconn* conn, const char* sql, int count, const char* const* values)
+{
+    PGresult* r = PQexecParams(conn, sql, count, nullptr, values, nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw EDatabaseError(message);
+}
+
+} // namespace
+
+void setSessionCompany(PGconn* conn, const QString& company)
+{
+    const QByteArray value = company.toUtf8();
+    const char* values[] = {value.constData()};
+    execOrThrow(conn, "select norva.pkg_norva__set_empresa($1)", 1, values);
+}
+
 void writeSessionParameters(PGconn* conn, const QList<QPair<QString, QString>>& params)
 {
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -13,14 +34,9 @@ void writeSessionParameters(PGconn* conn, const QList<QPair<QString, QString>>& 
         const QByteArray value = params[i].second.toUtf8();
         const QByteArray order = QByteArray::number(i);
         const char* values[] = {name.constData(), value.constData(), order.constData()};
-        PGresult* r = PQexecParams(
-            conn, "insert into norva.norva_session (name, c_value, n_value) values ($1, $2, $3)", 3,
-            nullptr, values, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!ok)
-            throw EDatabaseError(message);
+        execOrThrow(conn,
+                    "insert into norva.norva_session (name, c_value, n_value) values ($1, $2, $3)",
+                    3, values);
     }
 }
 

@@ -12,4 +12,7 @@ namespace norva {
 // norva.norva_session, numbered in the order given.
 void writeSessionParameters(PGconn* conn, const QList<QPair<QString, QString>>& params);
 
+// The ERP works for one company per session, and the module reads it from there.
+void setSessionCompany(PGconn* conn, const QString& company);
+
 } // namespace norva

@@ -39,13 +39,14 @@ int main(int argc, char** argv)
     }
     PQsetClientEncoding(conn, "UTF8");
 
+    const QString company = ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
     try {
+        norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
             conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(conn))},
                    {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(conn))},
                    {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(conn))},
-                   {QStringLiteral("DEFAULT COMPANY"),
-                    ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"))},
+                   {QStringLiteral("DEFAULT COMPANY"), company},
                    {QStringLiteral("LANGUAGE"),
                     ModuleSettings::value(QStringLiteral("Host/Language"), QStringLiteral("1"))}});
     } catch (const norva::Exception& e) {

@@ -23,12 +23,14 @@ CREATE TABLE IF NOT EXISTS public.dual (dummy varchar(1));
 INSERT INTO public.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM public.dual);
 
 -- SYSDATE: the server's local time. Tests move the clock with the session setting
--- norva.deslocamento_relogio (an interval).
+-- norva.deslocamento_relogio (an interval) or stop it at norva.relogio_fixo (a timestamp).
 CREATE OR REPLACE FUNCTION norva.sysdate() RETURNS timestamp(0)
 LANGUAGE sql STABLE AS $$
-    SELECT (localtimestamp(0)
-            + coalesce(nullif(current_setting('norva.deslocamento_relogio', true), ''), '0')::interval
-           )::timestamp(0)
+    SELECT coalesce(
+        nullif(current_setting('norva.relogio_fixo', true), '')::timestamp(0),
+        (localtimestamp(0)
+         + coalesce(nullif(current_setting('norva.deslocamento_relogio', true), ''), '0')::interval
+        )::timestamp(0))
 $$;
 
 -- Parameters the host leaves for the module, private to the session that wrote them.

@@ -1,6 +1,8 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace norva;
