@@ -48,5 +48,9 @@ export NORVA_HOST_CONNECTIONSTRING="host=$var/pgdata/socket port=$port dbname=no
 for extra in "$NORVA_ROOT"/scripts/devices/*.sh; do
     [ -e "$extra" ] && source "$extra"
 done
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display: the station runs offscreen."
+    export QT_QPA_PLATFORM=offscreen
+fi
 echo "Station database ready (operator OPERADOR; password in $settings, [Demo] OperatorPassword)."
 "$NORVA_ROOT/build/bin/norva_host" "$@"
