@@ -19,8 +19,8 @@ QString ModuleSettings::filePath()
     const QString fromEnv = qEnvironmentVariable("NORVA_SETTINGS");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                     : QDir::currentPath();
+    const QString dir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(dir).filePath(QStringLiteral("norva.ini"));
 }
 

@@ -4,8 +4,8 @@
 #include "FormatSettings.h"
 #include "Query.h"
 
-#include <cctype>
 #include <QSysInfo>
+#include <cctype>
 
 namespace norva {
 
@@ -174,33 +174,46 @@ QString LeParametrosSessao()
 TRastreioOrigem BuscaRastreioOrigem(double idRecepcaoItemRastreado)
 {
     TQuery q;
-    q.SQL() << QStringLiteral("select r.id_recepcao_produto id_ordemRecebimento,")
-            << QStringLiteral("       i.id_recepcao_item_rastreado,")
-            << QStringLiteral("       r.data_recepcao,")
-            << QStringLiteral("       pr.codigo_produto \"Produto\",")
-            << QStringLiteral("       substr(pr.descricao, 1, 40) \"Descrição\",")
-            << QStringLiteral("       i.sif \"SIF\",")
-            << QStringLiteral("       i.tipo_documento \"Tipo Doc\",")
-            << QStringLiteral("       i.documento \"Documento\",")
-            << QStringLiteral("       i.data_producao \"Data Produção\",")
-            << QStringLiteral("       i.data_validade \"Data Validade\",")
-            << QStringLiteral("       i.lote \"Lote\",")
-            << QStringLiteral("       sum(case when l.id_item_recepcao_produto is not null then l.peso else 0 end) \"Recepcionado\",")
-            << QStringLiteral("       sum(case when l.id_item_recepcao_produto is null and l.id_tabela_pcp is not null")
-            << QStringLiteral("                 and l.id_item_lote_devolucao is null then l.peso else 0 end) \"Produzido\",")
-            << QStringLiteral("       sum(case when l.id_item_recepcao_produto is not null then l.peso else 0 end) -")
-            << QStringLiteral("       sum(case when l.id_item_recepcao_produto is null and l.id_tabela_pcp is not null")
-            << QStringLiteral("                 and l.id_item_lote_devolucao is null then l.peso else 0 end) \"Saldo\",")
-            << QStringLiteral("       pr.codigo_unidade_medida")
-            << QStringLiteral("  from norva_pcp.recepcao_item_rastreado i")
-            << QStringLiteral("  join norva_ven.recepcao_produto r on r.id_recepcao_produto = i.id_recepcao_produto")
-            << QStringLiteral("  join norva_ven.produto pr on pr.sequencial_produto = i.sequencial_produto")
-            << QStringLiteral("  join norva_pcp.lote_entrada l on l.id_rastreio_origem = i.id_recepcao_item_rastreado")
-            << QStringLiteral(" where coalesce(i.ignorar_recepcao, 0) = 0")
-            << QStringLiteral("   and i.id_recepcao_item_rastreado = :id_recepcao_item_rastreado")
-            << QStringLiteral(" group by r.id_recepcao_produto, i.id_recepcao_item_rastreado, r.data_recepcao,")
-            << QStringLiteral("          pr.codigo_produto, pr.descricao, i.sif, i.tipo_documento, i.documento,")
-            << QStringLiteral("          i.data_producao, i.data_validade, i.lote, pr.codigo_unidade_medida");
+    q.SQL()
+        << QStringLiteral("select r.id_recepcao_produto id_ordemRecebimento,")
+        << QStringLiteral("       i.id_recepcao_item_rastreado,")
+        << QStringLiteral("       r.data_recepcao,")
+        << QStringLiteral("       pr.codigo_produto \"Produto\",")
+        << QStringLiteral("       substr(pr.descricao, 1, 40) \"Descrição\",")
+        << QStringLiteral("       i.sif \"SIF\",")
+        << QStringLiteral("       i.tipo_documento \"Tipo Doc\",")
+        << QStringLiteral("       i.documento \"Documento\",")
+        << QStringLiteral("       i.data_producao \"Data Produção\",")
+        << QStringLiteral("       i.data_validade \"Data Validade\",")
+        << QStringLiteral("       i.lote \"Lote\",")
+        << QStringLiteral("       sum(case when l.id_item_recepcao_produto is not null then l.peso "
+                          "else 0 end) \"Recepcionado\",")
+        << QStringLiteral("       sum(case when l.id_item_recepcao_produto is null and "
+                          "l.id_tabela_pcp is not null")
+        << QStringLiteral("                 and l.id_item_lote_devolucao is null then l.peso else "
+                          "0 end) \"Produzido\",")
+        << QStringLiteral("       sum(case when l.id_item_recepcao_produto is not null then l.peso "
+                          "else 0 end) -")
+        << QStringLiteral("       sum(case when l.id_item_recepcao_produto is null and "
+                          "l.id_tabela_pcp is not null")
+        << QStringLiteral("                 and l.id_item_lote_devolucao is null then l.peso else "
+                          "0 end) \"Saldo\",")
+        << QStringLiteral("       pr.codigo_unidade_medida")
+        << QStringLiteral("  from norva_pcp.recepcao_item_rastreado i")
+        << QStringLiteral("  join norva_ven.recepcao_produto r on r.id_recepcao_produto = "
+                          "i.id_recepcao_produto")
+        << QStringLiteral(
+               "  join norva_ven.produto pr on pr.sequencial_produto = i.sequencial_produto")
+        << QStringLiteral("  join norva_pcp.lote_entrada l on l.id_rastreio_origem = "
+                          "i.id_recepcao_item_rastreado")
+        << QStringLiteral(" where coalesce(i.ignorar_recepcao, 0) = 0")
+        << QStringLiteral("   and i.id_recepcao_item_rastreado = :id_recepcao_item_rastreado")
+        << QStringLiteral(
+               " group by r.id_recepcao_produto, i.id_recepcao_item_rastreado, r.data_recepcao,")
+        << QStringLiteral(
+               "          pr.codigo_produto, pr.descricao, i.sif, i.tipo_documento, i.documento,")
+        << QStringLiteral(
+               "          i.data_producao, i.data_validade, i.lote, pr.codigo_unidade_medida");
     q.ParamByName(QStringLiteral("id_recepcao_item_rastreado")).setAsFloat(idRecepcaoItemRastreado);
     q.Open();
     TRastreioOrigem r;

@@ -26,8 +26,8 @@ TDataModule_Library::~TDataModule_Library()
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path))
         return;
     // The file's language 1 is the one used, as the host delivers it.
@@ -66,7 +66,8 @@ void TDataModule_Library::setActiveLanguage(int language)
     if (language < 2 || language > 3)
         return;
     auto translator = std::make_unique<QTranslator>();
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    const QString dir =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
     if (translator->load(QStringLiteral("norva_") + QLatin1String(names[language]), dir)) {
         QCoreApplication::installTranslator(translator.get());
         m_translator = std::move(translator);

@@ -1,8 +1,8 @@
 // The host ERP's stand-in: opens the database session, leaves the session parameters,
 // loads the label station module and drives its three exports.
 
-#include "HostSession.h"
 #include "Exceptions.h"
+#include "HostSession.h"
 #include "ModuleSettings.h"
 
 #include <QApplication>
@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     }
     PQsetClientEncoding(conn, "UTF8");
 
-    const QString company = ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
+    const QString company =
+        ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
     try {
         norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
@@ -71,7 +72,8 @@ int main(int argc, char** argv)
     if (!dbSync || !login || !libExit) {
         dlclose(module);
         PQfinish(conn);
-        return fail(QStringLiteral("module does not export DBSync, Ex_F_ImpressaoEtiquetasLogin, LibExit"));
+        return fail(
+            QStringLiteral("module does not export DBSync, Ex_F_ImpressaoEtiquetasLogin, LibExit"));
     }
 
     int rc = 0;

@@ -16,10 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kSql = "select id_lote_entrada, peso from norva_pcp.lote_entrada where id_lote_entrada = ";
+const char* const kSql =
+    "select id_lote_entrada, peso from norva_pcp.lote_entrada where id_lote_entrada = ";
 
-template <typename F>
-double medianMicros(int iterations, F&& once)
+template <typename F> double medianMicros(int iterations, F&& once)
 {
     std::vector<double> samples;
     samples.reserve(size_t(iterations));
@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int iterations = argc > 1 ? std::max(10, atoi(argv[1])) : 20000;
     test::ScratchDatabase scratch;
-    scratch.exec(QStringLiteral("insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (42, 12.5)"));
+    scratch.exec(QStringLiteral(
+        "insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (42, 12.5)"));
     PGconn* conn = test::connectOrFail(scratch.operatorConnInfo());
     TDatabase db(QStringLiteral("Data_Base"));
     db.adoptHandle(conn);
@@ -70,8 +71,9 @@ int main(int argc, char** argv)
     std::sort(bareRounds.begin(), bareRounds.end());
     std::sort(queryRounds.begin(), queryRounds.end());
     const double b = bareRounds[2], t = queryRounds[2];
-    std::printf("round trip, median of %d: libpq %.1f us, TQuery %.1f us, ratio %.3f (target <= 1.2)\n",
-                iterations, b, t, t / b);
+    std::printf(
+        "round trip, median of %d: libpq %.1f us, TQuery %.1f us, ratio %.3f (target <= 1.2)\n",
+        iterations, b, t, t / b);
     db.disconnect();
     PQfinish(conn);
     return sink > 0 ? 0 : 1;

@@ -32,7 +32,8 @@ protected:
 TEST_P(FormatFloatTest, FollowsTheMask)
 {
     const MaskCase& c = GetParam();
-    EXPECT_EQ(formatFloat(c.mask, c.value), QString::fromUtf8(c.expected)) << c.mask << " " << c.value;
+    EXPECT_EQ(formatFloat(c.mask, c.value), QString::fromUtf8(c.expected))
+        << c.mask << " " << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(

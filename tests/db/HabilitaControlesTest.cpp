@@ -48,8 +48,8 @@ TEST(HabilitaControlesTest, LocksEditsReadOnlyAndDisablesTheRest)
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(interno->isReadOnly());
-    for (QWidget* w : std::initializer_list<QWidget*>{numero, botao, grupo, marca, data, combo, grade,
-                                                      botaoInterno})
+    for (QWidget* w : std::initializer_list<QWidget*>{numero, botao, grupo, marca, data, combo,
+                                                      grade, botaoInterno})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(opcao->isEnabled());
     EXPECT_TRUE(rotulo->isEnabled());
@@ -58,8 +58,8 @@ TEST(HabilitaControlesTest, LocksEditsReadOnlyAndDisablesTheRest)
     HabilitaControles(&janela, true);
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_FALSE(interno->isReadOnly());
-    for (QWidget* w : std::initializer_list<QWidget*>{numero, botao, grupo, opcao, marca, data, combo,
-                                                      grade, botaoInterno})
+    for (QWidget* w : std::initializer_list<QWidget*>{numero, botao, grupo, opcao, marca, data,
+                                                      combo, grade, botaoInterno})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
 }
 

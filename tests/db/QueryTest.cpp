@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "Query.h"
+#include "Exceptions.h"
 #include "TestDatabase.h"
 
 #include <libpq-fe.h>
@@ -22,7 +22,8 @@ TEST_P(RewriteTest, RewritesOnlyRealParameters)
 {
     const RewriteCase& c = GetParam();
     QStringList names;
-    EXPECT_EQ(rewriteNamedParameters(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.expected));
+    EXPECT_EQ(rewriteNamedParameters(QString::fromUtf8(c.sql), &names),
+              QString::fromUtf8(c.expected));
     EXPECT_EQ(names, c.names);
 }
 
@@ -31,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RewriteCase{"select :a, :b, :A", "select $1, $2, $1", {"a", "b"}},
         RewriteCase{"where x = :1", "where x = $1", {"1"}},
-        RewriteCase{"select ':a', \":b\" from t where c = :c", "select ':a', \":b\" from t where c = $1", {"c"}},
+        RewriteCase{"select ':a', \":b\" from t where c = :c",
+                    "select ':a', \":b\" from t where c = $1",
+                    {"c"}},
         RewriteCase{"select 'it''s :x' || :y", "select 'it''s :x' || $1", {"y"}},
         RewriteCase{"select E'\\' :x' , :y", "select E'\\' :x' , $1", {"y"}},
         RewriteCase{"select x::numeric, :p", "select x::numeric, $1", {"p"}},
@@ -54,14 +57,17 @@ TEST_F(QueryTest, BindsEveryDeclaredType)
     q.ParamByName(QStringLiteral("f")).setAsFloat(1234.5678);
     q.ParamByName(QStringLiteral("i")).setAsInteger(-42);
     q.ParamByName(QStringLiteral("d")).setAsDate(QDate(2026, 2, 28));
-    q.ParamByName(QStringLiteral("t")).setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
+    q.ParamByName(QStringLiteral("t"))
+        .setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
     q.ParamByName(QStringLiteral("n")).clear(TFieldType::ftFloat);
     q.Open();
     ASSERT_FALSE(q.Eof());
-    EXPECT_EQ(q.FieldByName(QStringLiteral("S")).asString(), QStringLiteral("O'Brien; drop table x; --\\"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("S")).asString(),
+              QStringLiteral("O'Brien; drop table x; --\\"));
     EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("f")).asFloat(), 1234.5678);
     EXPECT_EQ(q.FieldByName(QStringLiteral("i")).asInteger(), -42);
-    EXPECT_EQ(q.FieldByName(QStringLiteral("d")).asDateTime(), QDateTime(QDate(2026, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("d")).asDateTime(),
+              QDateTime(QDate(2026, 2, 28), QTime(0, 0)));
     EXPECT_EQ(q.FieldByName(QStringLiteral("t")).asDateTime(),
               QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
     EXPECT_TRUE(q.FieldByName(QStringLiteral("n")).isNull());
@@ -71,7 +77,8 @@ TEST_F(QueryTest, BindsEveryDeclaredType)
 TEST_F(QueryTest, ReportsColumnNamesAsOracleWould)
 {
     TQuery q;
-    q.SQL() << QStringLiteral("select 1 a, 2 \"Data\", 3 a, 'x' \"UNICODE_desc\", 4 A, now() quando, true b");
+    q.SQL() << QStringLiteral(
+        "select 1 a, 2 \"Data\", 3 a, 'x' \"UNICODE_desc\", 4 A, now() quando, true b");
     q.Open();
     QStringList names;
     for (int i = 0; i < q.FieldCount(); ++i)
@@ -127,7 +134,8 @@ TEST_F(QueryTest, UntypedStringsTakeTheTypeTheContextNeeds)
     // Oracle converted implicitly; a string key must compare with a number column.
     scratch->exec(QStringLiteral("insert into norva_fis.empresa values (7, 'Sete')"));
     TQuery q;
-    q.SQL() << QStringLiteral("select razao_social from norva_fis.empresa where codigo_empresa = :1");
+    q.SQL() << QStringLiteral(
+        "select razao_social from norva_fis.empresa where codigo_empresa = :1");
     q.ParamByName(QStringLiteral("1")).setAsString(QStringLiteral("7"));
     q.Open();
     EXPECT_EQ(q.Fields(0).asString(), QStringLiteral("Sete"));

@@ -124,7 +124,8 @@ TEST_F(RoutinesTest, ClausulaInPicksTheColumnByType)
 
 TEST_F(RoutinesTest, ClausulaInRefusesOtherTypesWithoutTouchingTheTable)
 {
-    for (const QVariant& v : {QVariant(true), QVariant(), QVariant(qlonglong(5)), QVariant(QStringList{"a"})}) {
+    for (const QVariant& v :
+         {QVariant(true), QVariant(), QVariant(qlonglong(5)), QVariant(QStringList{"a"})}) {
         try {
             InsereClausulaIn(0, v);
             FAIL() << "accepted " << v.typeName();
@@ -147,10 +148,12 @@ TEST_F(RoutinesTest, ClausulaInListsArePrivateToTheSession)
 
 TEST_F(RoutinesTest, MarcaUsoLayoutStampsTheServerDate)
 {
-    scratch->exec("insert into norva_ven.layout_exp (id_layout_exp, descricao) values (5, 'Caixa')");
+    scratch->exec(
+        "insert into norva_ven.layout_exp (id_layout_exp, descricao) values (5, 'Caixa')");
     MarcaUsoLayout("data_base", 5);
-    EXPECT_EQ(scratch->count("select count(*) from norva_ven.layout_exp"
-                             " where id_layout_exp = 5 and data_utilizacao > now() - interval '1 minute'"),
+    EXPECT_EQ(scratch->count(
+                  "select count(*) from norva_ven.layout_exp"
+                  " where id_layout_exp = 5 and data_utilizacao > now() - interval '1 minute'"),
               1);
 }
 
@@ -172,9 +175,11 @@ TEST_F(RoutinesTest, LeParametrosSessaoConsumesInOrderExactlyOnce)
 TEST_F(RoutinesTest, BuscaRastreioOrigemBalancesReceivedAgainstProduced)
 {
     scratch->exec(
-        "insert into norva_ven.produto values (1, '1001', 'Costela suína congelada com osso e pele', 'KG');"
+        "insert into norva_ven.produto values (1, '1001', 'Costela suína congelada com osso e "
+        "pele', 'KG');"
         "insert into norva_ven.recepcao_produto values (70, '2026-12-01 08:00');"
-        "insert into norva_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, id_recepcao_produto,"
+        "insert into norva_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, "
+        "id_recepcao_produto,"
         "  sequencial_produto) values (700, 70, 1);"
         "insert into norva_pcp.lote_entrada (id_lote_entrada, peso, id_item_recepcao_produto,"
         "  id_tabela_pcp, id_item_lote_devolucao, id_rastreio_origem) values"
@@ -203,14 +208,13 @@ TEST_F(RoutinesTest, HostileTextIsDataEverywhere)
                   "insert into norva_ven.layout_exp (id_layout_exp) values (1)");
     const QString before = fingerprint();
     const QStringList hostile = {
-        "'; delete from norva_fis.empresa; --",
-        "x'); drop table norva_ven.produto; --",
-        "\\'; truncate norva_ven.layout_exp; \\",
-        "1 or 1=1",
+        "'; delete from norva_fis.empresa; --",   "x'); drop table norva_ven.produto; --",
+        "\\'; truncate norva_ven.layout_exp; \\", "1 or 1=1",
         "$$; delete from norva_fis.empresa; $$",
     };
     for (const QString& h : hostile) {
-        EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", h).isNull()) << h.toStdString();
+        EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", h).isNull())
+            << h.toStdString();
         EXPECT_THROW(ProximoSequencial(h), Exception);
         InsereClausulaIn(3, h);
     }
@@ -234,7 +238,9 @@ TEST(TextRoutines, SubstituiTexto)
 TEST(TextRoutines, SubstituiNoSQLWorksLineByLine)
 {
     TQuery q;
-    q.SQL() << "select * from t" << "where 1=1 /*FILTRO*/" << "/*FILTRO*/";
+    q.SQL() << "select * from t"
+            << "where 1=1 /*FILTRO*/"
+            << "/*FILTRO*/";
     SubstituiNoSQL(q, "/*FILTRO*/", "and a = :a");
     EXPECT_EQ(q.SQL(), (QStringList{"select * from t", "where 1=1 and a = :a", "and a = :a"}));
 }
@@ -250,7 +256,8 @@ TEST(TextRoutines, AlternaBlocoSQLSwitchesOffAndBackExactly)
     TQuery q;
     q.SQL() = original;
     AlternaBlocoSQL(q, {"MAIS_PRODUZIDO"}, false);
-    EXPECT_EQ(q.SQL()[1], "/*MAIS_PRODUZIDO(R) ORDER BY TMP.peso_produzido DESC, ::p MAIS_PRODUZIDO(R)*/");
+    EXPECT_EQ(q.SQL()[1],
+              "/*MAIS_PRODUZIDO(R) ORDER BY TMP.peso_produzido DESC, ::p MAIS_PRODUZIDO(R)*/");
     EXPECT_EQ(q.SQL()[3], "union /*MAIS_PRODUZIDO(R) and y::::int = ::y MAIS_PRODUZIDO(R)*/");
     EXPECT_EQ(q.SQL()[2], original[2]);
     EXPECT_EQ(q.paramNames(), QStringList{"x"});
@@ -307,7 +314,8 @@ TEST_P(NomeTerminalTest, FallsBackToTheComputerName)
     else
         qunsetenv("ClientName");
     const QString computer = QSysInfo::machineHostName().section('.', 0, 0).left(15).toUpper();
-    EXPECT_EQ(NomeTerminal(), c.usesComputerName ? computer : QString::fromUtf8(c.clientName).toUpper());
+    EXPECT_EQ(NomeTerminal(),
+              c.usesComputerName ? computer : QString::fromUtf8(c.clientName).toUpper());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NomeTerminalTest,
@@ -315,6 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NomeTerminalTest,
                                            TerminalCase{"   ", true}, TerminalCase{"Console", true},
                                            TerminalCase{"MS Sans Serif", true},
                                            TerminalCase{"abc", true}, TerminalCase{"bal?nca", true},
-                                           TerminalCase{"bal\xc3\xbf" "nca", true},
+                                           TerminalCase{"bal\xc3\xbf"
+                                                        "nca",
+                                                        true},
                                            TerminalCase{"balanca", false},
                                            TerminalCase{" pc12 ", false}));

@@ -12,7 +12,8 @@ TEST(ExportsTest, TheModuleExportsExactlyItsThreeFunctions)
     ASSERT_TRUE(nm.waitForFinished());
     ASSERT_EQ(nm.exitCode(), 0);
     QStringList symbols;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         // Version nodes of the map file are absolute symbols, not code.
         if (parts.size() == 3 && parts[1] != "A")
@@ -37,8 +38,9 @@ TEST(HostProgramTest, LoadsTheModuleAndReportsTheAdoptedSession)
     ASSERT_TRUE(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    EXPECT_EQ(out.trimmed(), QStringLiteral("Sessão adotada: banco %1, usuário OPERADOR, empresa 2, idioma 3")
-                                 .arg(scratch.name()));
+    EXPECT_EQ(out.trimmed(),
+              QStringLiteral("Sessão adotada: banco %1, usuário OPERADOR, empresa 2, idioma 3")
+                  .arg(scratch.name()));
     EXPECT_EQ(scratch.count("select count(*) from norva.norva_session_dados"), 0);
 }
 

@@ -34,11 +34,12 @@ protected:
 
     void leaveParameter(const QString& name, const QString& value, int order)
     {
-        scratch->exec(QStringLiteral("insert into norva.norva_session_dados (sid, name, c_value, n_value)"
-                                     " values (%1, '*BDE*%2', '%3', %4)")
-                          .arg(PQbackendPID(host))
-                          .arg(name, value)
-                          .arg(order));
+        scratch->exec(
+            QStringLiteral("insert into norva.norva_session_dados (sid, name, c_value, n_value)"
+                           " values (%1, '*BDE*%2', '%3', %4)")
+                .arg(PQbackendPID(host))
+                .arg(name, value)
+                .arg(order));
     }
 
     TDatabase& db() { return modulo.dataModule()->database1(); }
@@ -112,7 +113,8 @@ TEST_P(ClockTest, LoginComparesTheClocks)
     modulo.localClock = [&] { return server.addSecs(GetParam().localMinusServerSecs); };
     modulo.Ex_F_ImpressaoEtiquetasLogin(true);
     if (GetParam().warns) {
-        EXPECT_EQ(warnings, QStringList{"Data/hora do servidor é muito diferente do computador local."});
+        EXPECT_EQ(warnings,
+                  QStringList{"Data/hora do servidor é muito diferente do computador local."});
         EXPECT_TRUE(reports.isEmpty());
     } else {
         EXPECT_TRUE(warnings.isEmpty());
@@ -122,8 +124,10 @@ TEST_P(ClockTest, LoginComparesTheClocks)
 
 INSTANTIATE_TEST_SUITE_P(Boundary, ClockTest,
                          ::testing::Values(ClockCase{0, false}, ClockCase{3 * 3600, false},
-                                           ClockCase{-3 * 3600, false}, ClockCase{3 * 3600 + 1, true},
-                                           ClockCase{-3 * 3600 - 1, true}, ClockCase{-5 * 86400, true}));
+                                           ClockCase{-3 * 3600, false},
+                                           ClockCase{3 * 3600 + 1, true},
+                                           ClockCase{-3 * 3600 - 1, true},
+                                           ClockCase{-5 * 86400, true}));
 
 TEST_F(LifecycleTest, ANonModalLoginMakesNoClockCheck)
 {
@@ -140,8 +144,9 @@ TEST_F(LifecycleTest, TheReportSaysWhatWasAdopted)
     modulo.DBSync(host);
     modulo.Ex_F_ImpressaoEtiquetasLogin(true);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports[0], QStringLiteral("Sessão adotada: banco %1, usuário OPERADOR, empresa 1, idioma 2")
-                              .arg(scratch->name()));
+    EXPECT_EQ(reports[0],
+              QStringLiteral("Sessão adotada: banco %1, usuário OPERADOR, empresa 1, idioma 2")
+                  .arg(scratch->name()));
 }
 
 TEST_F(LifecycleTest, LibExitClearsTheReferenceBeforeFreeing)
@@ -158,7 +163,8 @@ TEST_F(LifecycleTest, LibExitClearsTheReferenceBeforeFreeing)
 
 TEST(DataModuleTest, TranslationFileIsLoadedWhenPresent)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("traducaodevexpress.ini");
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath("traducaodevexpress.ini");
     QFile::remove(path);
     {
         TDataModule_Library dm;

@@ -20,7 +20,8 @@ QString env(const char* name)
 
 QString server()
 {
-    return QStringLiteral("host='%1' port=%2").arg(env("NORVA_TEST_PGHOST"), env("NORVA_TEST_PGPORT"));
+    return QStringLiteral("host='%1' port=%2")
+        .arg(env("NORVA_TEST_PGHOST"), env("NORVA_TEST_PGPORT"));
 }
 
 void execOn(PGconn* conn, const QString& sql)
@@ -30,7 +31,8 @@ void execOn(PGconn* conn, const QString& sql)
     const QString error = QString::fromUtf8(PQresultErrorMessage(r));
     PQclear(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error((QStringLiteral("fixture statement failed: ") + error + sql).toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("fixture statement failed: ") + error + sql).toStdString());
 }
 
 } // namespace
@@ -51,10 +53,11 @@ ScratchDatabase::ScratchDatabase()
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter++);
-    PGconn* maintenance = connectOrFail(
-        server() + QStringLiteral(" dbname=postgres user=") + env("NORVA_TEST_PGADMIN"));
+    PGconn* maintenance = connectOrFail(server() + QStringLiteral(" dbname=postgres user=") +
+                                        env("NORVA_TEST_PGADMIN"));
     try {
-        execOn(maintenance, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, env("NORVA_TEST_TEMPLATE")));
+        execOn(maintenance, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                .arg(m_name, env("NORVA_TEST_TEMPLATE")));
     } catch (...) {
         PQfinish(maintenance);
         throw;
@@ -67,10 +70,13 @@ ScratchDatabase::~ScratchDatabase()
 {
     PQfinish(m_admin);
     PGconn* maintenance = PQconnectdb(
-        (server() + QStringLiteral(" dbname=postgres user=") + env("NORVA_TEST_PGADMIN")).toUtf8().constData());
+        (server() + QStringLiteral(" dbname=postgres user=") + env("NORVA_TEST_PGADMIN"))
+            .toUtf8()
+            .constData());
     if (PQstatus(maintenance) == CONNECTION_OK) {
-        PGresult* r = PQexec(maintenance, ("DROP DATABASE IF EXISTS " + m_name.toStdString() +
-                                           " WITH (FORCE)").c_str());
+        PGresult* r =
+            PQexec(maintenance,
+                   ("DROP DATABASE IF EXISTS " + m_name.toStdString() + " WITH (FORCE)").c_str());
         PQclear(r);
     }
     PQfinish(maintenance);
@@ -88,7 +94,8 @@ QString ScratchDatabase::operatorPassword()
 
 QString ScratchDatabase::operatorConnInfo() const
 {
-    return server() + QStringLiteral(" dbname=%1 user=OPERADOR password='%2'").arg(m_name, operatorPassword());
+    return server() +
+           QStringLiteral(" dbname=%1 user=OPERADOR password='%2'").arg(m_name, operatorPassword());
 }
 
 void ScratchDatabase::exec(const QString& sql) const
