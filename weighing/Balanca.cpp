@@ -152,6 +152,15 @@ void TBalanca::restaurarLeituraAnterior()
     FPesoEstavel = FPesoEstavelAnterior;
 }
 
+// A weight that cannot be read keeps the previous weight but is no evidence of anything:
+// it neither counts as a repetition nor vouches for stability.
+void TBalanca::desconsiderarPeso()
+{
+    FPeso = FPesoAnterior;
+    FPesoEstavel = false;
+    FStringProcessada = false;
+}
+
 void TBalanca::processarString(const QVariant& stringBalanca)
 {
     FStringProcessada = false;
@@ -178,6 +187,11 @@ void TBalanca::processarString(const QVariant& stringBalanca)
             vSeqPesagemAnterior = sequencia;
             return;
         }
+        // Without the blank after the number the weight has no place in the reading.
+        if (FTamanhoIndicadorPesagem == 0) {
+            desconsiderarPeso();
+            return;
+        }
     }
 
     const bool colchetes = FProtocoloCapturaPeso == 2;
@@ -194,11 +208,7 @@ void TBalanca::processarString(const QVariant& stringBalanca)
         const double peso = colchetes ? extraiPesoColchetes(texto, &valido)
                                       : extraiPesoPosicional(texto, &valido);
         if (!valido) {
-            // An unreadable weight field keeps the previous weight but is no evidence of
-            // anything: it neither counts as a repetition nor vouches for stability.
-            FPeso = FPesoAnterior;
-            FPesoEstavel = false;
-            FStringProcessada = false;
+            desconsiderarPeso();
             return;
         }
         FPeso = peso;

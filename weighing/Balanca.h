@@ -74,6 +74,7 @@ private:
     double extraiSequenciaPesagem(const QString& leitura);
     double extraiPesoColchetes(const QString& leitura, bool* valido);
     void restaurarLeituraAnterior();
+    void desconsiderarPeso();
 
     qint16 FPosicaoCaracterEstabilizacao = 0;
     QString FCaracterPesoEstavel;
