@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -291,13 +293,24 @@ bool abreBalanca(QObject* dispositivo, const TParametrizacaoPeriferico& p)
         cliente->abort();
         cliente->close();
         QThread::msleep(250);
+        // Remembered like a client component's Host and Port: a failed connection forgets
+        // the peer, and the warning must still name it.
+        cliente->setProperty("Host", p.balancaIP);
+        cliente->setProperty("Port", p.balancaIpPorta);
+        // A name is looked up here, as the client component did on opening, so that an
+        // unknown host is told at once; the connection itself completes later.
+        if (QHostAddress(p.balancaIP).isNull()) {
+            const QHostInfo info = QHostInfo::fromName(p.balancaIP);
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+                advertencia(
+                    QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
+                        .arg(p.balancaIP)
+                        .arg(p.balancaIpPorta)
+                        .arg(info.errorString()));
+                return false;
+            }
+        }
         cliente->connectToHost(p.balancaIP, p.balancaIpPorta);
-        if (cliente->state() == QAbstractSocket::UnconnectedState &&
-            cliente->error() != QAbstractSocket::UnknownSocketError)
-            advertencia(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
-                            .arg(p.balancaIP)
-                            .arg(p.balancaIpPorta)
-                            .arg(cliente->errorString()));
         return false;
     }
 
@@ -358,10 +371,15 @@ bool verificaConexaoBalanca(QAbstractSocket* cliente)
     aguarda(300);
     if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
         return true;
-    advertePortaInexistente(cliente ? QStringLiteral("%1:%2")
-                                          .arg(cliente->peerName())
-                                          .arg(cliente->peerPort())
-                                    : QString());
+    QString endereco;
+    if (cliente) {
+        const QVariant host = cliente->property("Host");
+        const QVariant porta = cliente->property("Port");
+        endereco = QStringLiteral("%1:%2")
+                       .arg(host.isValid() ? host.toString() : cliente->peerName())
+                       .arg(porta.isValid() ? porta.toUInt() : cliente->peerPort());
+    }
+    advertePortaInexistente(endereco);
     return false;
 }
 

@@ -23,6 +23,11 @@ using namespace norva;
 
 namespace {
 
+std::string junta(const QStringList& textos)
+{
+    return textos.join(QLatin1Char('|')).toStdString();
+}
+
 bool esperaAte(const std::function<bool()>& condicao, int ms = 5000)
 {
     QDeadlineTimer prazo(ms);
@@ -75,6 +80,7 @@ public:
         FormatSettings::setDecimalSeparator(m_separador);
     }
     QStringList mensagens;
+    std::string textos() const { return junta(mensagens); }
 
 private:
     QTemporaryDir m_tmp;
@@ -140,7 +146,7 @@ TEST(DispositivosTest, MissingSerialPortWarns)
     QSerialPort porta;
     EXPECT_FALSE(abreBalanca(&porta, serial(QStringLiteral("com77"))));
     EXPECT_FALSE(porta.isOpen());
-    EXPECT_EQ(ambiente.mensagens, QStringList{kPortaInexistente.arg(QStringLiteral("COM77"))});
+    EXPECT_EQ(ambiente.textos(), junta(QStringList{kPortaInexistente.arg(QStringLiteral("COM77"))}));
     EXPECT_FALSE(portaExiste(QStringLiteral("/dev/null")));
     EXPECT_FALSE(portaExiste(QString()));
 }
@@ -247,7 +253,7 @@ TEST(DispositivosTest, UnrecognisedDeviceWarns)
     EXPECT_FALSE(abreBalanca(&outro, serial(QStringLiteral("COM1"))));
     EXPECT_FALSE(abreLeitor(&outro, nullptr, serial(QStringLiteral("COM1"))));
     const QString texto = QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
-    EXPECT_EQ(ambiente.mensagens, (QStringList{texto, texto}));
+    EXPECT_EQ(ambiente.textos(), junta((QStringList{texto, texto})));
 }
 
 TEST(DispositivosTest, TcpScaleConnectsAndDeliversFrames)
@@ -297,8 +303,7 @@ TEST(DispositivosTest, TcpScaleDownWarns)
     QTcpSocket cliente;
     EXPECT_FALSE(abreBalanca(&cliente, p));
     EXPECT_FALSE(verificaConexaoBalanca(&cliente));
-    EXPECT_EQ(ambiente.mensagens,
-              QStringList{kPortaInexistente.arg(QStringLiteral("127.0.0.1:%1").arg(porta))});
+    EXPECT_EQ(ambiente.textos(), junta(QStringList{kPortaInexistente.arg(QStringLiteral("127.0.0.1:%1").arg(porta))}));
 }
 
 TEST(DispositivosTest, SimulatorProgramOnPseudoTerminal)
@@ -387,9 +392,8 @@ TEST_F(DeteccaoTest, NoScaleAnywhereWarnsAndClosesThePort)
     porta.setPortName(caminho(*mudo1));
     detectaPortaBalanca(p, &porta, {caminho(*mudo1), caminho(*mudo2)});
     EXPECT_FALSE(porta.isOpen());
-    EXPECT_EQ(ambiente.mensagens,
-              QStringList{QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança "
-                                         "está ligada e conectada na Estação de Trabalho!!")});
+    EXPECT_EQ(ambiente.textos(), junta(QStringList{QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança "
+                                         "está ligada e conectada na Estação de Trabalho!!")}));
     EXPECT_EQ(portaGravada(), caminho(*mudo1));
 
     // Detection switched off probes nothing.
@@ -398,6 +402,24 @@ TEST_F(DeteccaoTest, NoScaleAnywhereWarnsAndClosesThePort)
     detectaPortaBalanca(p, &porta, {caminho(*mudo1)});
     EXPECT_FALSE(porta.isOpen());
     EXPECT_TRUE(ambiente.mensagens.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DispositivosTest, TcpScaleWithBadAddressWarnsWithTheSocketError)
+{
+    Ambiente ambiente;
+    TParametrizacaoPeriferico p;
+    p.balancaIP = QStringLiteral("");
+    p.balancaIpPorta = 9;
+    QTcpSocket cliente;
+    EXPECT_FALSE(abreBalanca(&cliente, p));
+    ASSERT_EQ(ambiente.mensagens.size(), 1) << ambiente.textos();
+    EXPECT_TRUE(ambiente.mensagens[0].startsWith(
+        QStringLiteral("Não foi possível abrir a porta de comunicação \":9\r")))
+        << ambiente.textos();
 }
 
 } // namespace
