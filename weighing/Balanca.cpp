@@ -205,8 +205,8 @@ void TBalanca::processarString(const QVariant& stringBalanca)
 
     try {
         bool valido = false;
-        const double peso = colchetes ? extraiPesoColchetes(texto, &valido)
-                                      : extraiPesoPosicional(texto, &valido);
+        const double peso =
+            colchetes ? extraiPesoColchetes(texto, &valido) : extraiPesoPosicional(texto, &valido);
         if (!valido) {
             desconsiderarPeso();
             return;

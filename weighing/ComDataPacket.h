@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-
-
 namespace norva {
 
 // Cuts the byte stream of a port into packets by a start and a stop string, both kept in

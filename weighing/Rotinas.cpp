@@ -40,7 +40,8 @@ void advertePortaInexistente(const QString& porta)
 
 void adverteDispositivoDesconhecido()
 {
-    advertencia(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
+    advertencia(
+        QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
 }
 
 // Serves events while waiting, so that a socket can finish connecting.
@@ -171,8 +172,10 @@ bool valorDe(const QString& nome, std::initializer_list<std::pair<T, const char*
 const std::initializer_list<std::pair<QSerialPort::StopBits, const char*>> kParadas = {
     {QSerialPort::OneStop, "1"}, {QSerialPort::OneAndHalfStop, "1.5"}, {QSerialPort::TwoStop, "2"}};
 const std::initializer_list<std::pair<QSerialPort::Parity, const char*>> kParidades = {
-    {QSerialPort::NoParity, "None"},   {QSerialPort::EvenParity, "Even"},
-    {QSerialPort::OddParity, "Odd"},   {QSerialPort::MarkParity, "Mark"},
+    {QSerialPort::NoParity, "None"},
+    {QSerialPort::EvenParity, "Even"},
+    {QSerialPort::OddParity, "Odd"},
+    {QSerialPort::MarkParity, "Mark"},
     {QSerialPort::SpaceParity, "Space"}};
 const std::initializer_list<std::pair<QSerialPort::FlowControl, const char*>> kFluxos = {
     {QSerialPort::NoFlowControl, "None"},

@@ -142,9 +142,9 @@ bool soCaracteresDePeso(const QString& s, bool colchetes)
         const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ') ||
                         c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('\r') ||
                         c == QLatin1Char('\n') ||
-                        (colchetes && (c == QLatin1Char('[') || c == QLatin1Char(']') ||
-                                       c == QLatin1Char('U') || c == QLatin1Char('-') ||
-                                       c == QLatin1Char('+')));
+                        (colchetes &&
+                         (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('U') ||
+                          c == QLatin1Char('-') || c == QLatin1Char('+')));
         if (!ok)
             return false;
     }
@@ -210,7 +210,8 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
             const bool curta = tb > 0 && texto.size() < tb;
             if (tb > 0)
                 texto.truncate(tb);
-            const bool rejeitada = curta || (colchetes && !novaSequencia && !colchetesAceitos(texto));
+            const bool rejeitada =
+                curta || (colchetes && !novaSequencia && !colchetesAceitos(texto));
             if (rejeitada) {
                 ASSERT_FALSE(b.StringProcessada());
                 ASSERT_EQ(b.QuantidadeVezesPesoVerificado, repeticoes);

@@ -40,7 +40,7 @@ bool esperaAte(const std::function<bool()>& condicao, int ms = 5000)
 }
 
 std::unique_ptr<sim::SimuladorBalanca> simuladorPty(sim::Formato formato, const char* roteiro,
-                                                   bool enviando = true)
+                                                    bool enviando = true)
 {
     sim::SimuladorBalanca::Opcoes o;
     o.formato = formato;
@@ -123,7 +123,8 @@ TEST(DispositivosTest, SerialScaleOnPseudoTerminalDeliversWeights)
     QSerialPort porta;
     ASSERT_TRUE(abreBalanca(&porta, serial(caminho(*simulador))));
     EXPECT_TRUE(porta.isOpen());
-    EXPECT_TRUE(ambiente.mensagens.isEmpty()) << ambiente.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ambiente.mensagens.isEmpty())
+        << ambiente.mensagens.join(QLatin1Char('|')).toStdString();
 
     TComDataPacket pacote;
     pacote.setStartString(QStringLiteral("\x02"));
@@ -146,7 +147,8 @@ TEST(DispositivosTest, MissingSerialPortWarns)
     QSerialPort porta;
     EXPECT_FALSE(abreBalanca(&porta, serial(QStringLiteral("com77"))));
     EXPECT_FALSE(porta.isOpen());
-    EXPECT_EQ(ambiente.textos(), junta(QStringList{kPortaInexistente.arg(QStringLiteral("COM77"))}));
+    EXPECT_EQ(ambiente.textos(),
+              junta(QStringList{kPortaInexistente.arg(QStringLiteral("COM77"))}));
     EXPECT_FALSE(portaExiste(QStringLiteral("/dev/null")));
     EXPECT_FALSE(portaExiste(QString()));
 }
@@ -237,13 +239,13 @@ TEST_P(LinhaTest, LineSettingsFromParameters)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinhaTest,
-    ::testing::Values(
-        CasoLinha{"Scale1200Taken", false, 1200, 1, 1200, QSerialPort::OneStop},
-        CasoLinha{"Reader1200Ignored", true, 1200, 1, 9600, QSerialPort::OneStop},
-        CasoLinha{"Reader19200Taken", true, 19200, 1, 19200, QSerialPort::OneStop},
-        CasoLinha{"OddRateIgnored", false, 12345, 1, 9600, QSerialPort::OneStop},
-        CasoLinha{"TwoStopBits", false, 9600, 2, 9600, QSerialPort::TwoStop},
-        CasoLinha{"ZeroStopBitsMeansTwo", false, 9600, 0, 9600, QSerialPort::TwoStop}),
+    ::testing::Values(CasoLinha{"Scale1200Taken", false, 1200, 1, 1200, QSerialPort::OneStop},
+                      CasoLinha{"Reader1200Ignored", true, 1200, 1, 9600, QSerialPort::OneStop},
+                      CasoLinha{"Reader19200Taken", true, 19200, 1, 19200, QSerialPort::OneStop},
+                      CasoLinha{"OddRateIgnored", false, 12345, 1, 9600, QSerialPort::OneStop},
+                      CasoLinha{"TwoStopBits", false, 9600, 2, 9600, QSerialPort::TwoStop},
+                      CasoLinha{"ZeroStopBitsMeansTwo", false, 9600, 0, 9600,
+                                QSerialPort::TwoStop}),
     [](const testing::TestParamInfo<CasoLinha>& i) { return std::string(i.param.nome); });
 
 TEST(DispositivosTest, UnrecognisedDeviceWarns)
@@ -252,7 +254,8 @@ TEST(DispositivosTest, UnrecognisedDeviceWarns)
     QObject outro;
     EXPECT_FALSE(abreBalanca(&outro, serial(QStringLiteral("COM1"))));
     EXPECT_FALSE(abreLeitor(&outro, nullptr, serial(QStringLiteral("COM1"))));
-    const QString texto = QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
+    const QString texto =
+        QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!");
     EXPECT_EQ(ambiente.textos(), junta((QStringList{texto, texto})));
 }
 
@@ -303,7 +306,8 @@ TEST(DispositivosTest, TcpScaleDownWarns)
     QTcpSocket cliente;
     EXPECT_FALSE(abreBalanca(&cliente, p));
     EXPECT_FALSE(verificaConexaoBalanca(&cliente));
-    EXPECT_EQ(ambiente.textos(), junta(QStringList{kPortaInexistente.arg(QStringLiteral("127.0.0.1:%1").arg(porta))}));
+    EXPECT_EQ(ambiente.textos(),
+              junta(QStringList{kPortaInexistente.arg(QStringLiteral("127.0.0.1:%1").arg(porta))}));
 }
 
 TEST(DispositivosTest, SimulatorProgramOnPseudoTerminal)
@@ -339,13 +343,15 @@ protected:
         mudo1 = simuladorPty(sim::Formato::Toledo, "zero:1", false);
         mudo2 = simuladorPty(sim::Formato::Toledo, "zero:1", false);
         balanca = simuladorPty(sim::Formato::Toledo, "settle:5:100000");
-        scratch->exec(QStringLiteral("INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca,"
-                                     " codigo_empresa, estacao) VALUES (1, 1, 'EST')"));
-        scratch->exec(QStringLiteral(
-                          "INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca_item,"
-                          " id_parametro_balanca, padrao, porta, detectar_porta_serial, comunicacao)"
-                          " VALUES (7, 1, 1, '%1', 1, 'S')")
-                          .arg(caminho(*mudo1)));
+        scratch->exec(
+            QStringLiteral("INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca,"
+                           " codigo_empresa, estacao) VALUES (1, 1, 'EST')"));
+        scratch->exec(
+            QStringLiteral(
+                "INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca_item,"
+                " id_parametro_balanca, padrao, porta, detectar_porta_serial, comunicacao)"
+                " VALUES (7, 1, 1, '%1', 1, 'S')")
+                .arg(caminho(*mudo1)));
     }
 
     QString portaGravada() const
@@ -392,8 +398,9 @@ TEST_F(DeteccaoTest, NoScaleAnywhereWarnsAndClosesThePort)
     porta.setPortName(caminho(*mudo1));
     detectaPortaBalanca(p, &porta, {caminho(*mudo1), caminho(*mudo2)});
     EXPECT_FALSE(porta.isOpen());
-    EXPECT_EQ(ambiente.textos(), junta(QStringList{QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança "
-                                         "está ligada e conectada na Estação de Trabalho!!")}));
+    EXPECT_EQ(ambiente.textos(), junta(QStringList{QStringLiteral(
+                                     "Atenção! Balança não localizada! Verifique se a Balança "
+                                     "está ligada e conectada na Estação de Trabalho!!")}));
     EXPECT_EQ(portaGravada(), caminho(*mudo1));
 
     // Detection switched off probes nothing.

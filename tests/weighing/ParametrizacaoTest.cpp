@@ -14,18 +14,21 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        scratch->exec(QStringLiteral("INSERT INTO norva_pcp.balanca (id_balanca, "
+                                     "nome_modelo_balanca, rotina, forma_envio_peso,"
+                                     " posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, "
+                                     "' toledo ', 't', 1, 4, 5)"));
         scratch->exec(QStringLiteral(
-            "INSERT INTO norva_pcp.balanca (id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,"
-            " posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES (1, ' toledo ', 't', 1, 4, 5)"));
-        scratch->exec(QStringLiteral(
-            "INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao,"
+            "INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, "
+            "estacao,"
             " balanca, porta, bits_segundos, bits_dados, bits_parada, paridade, controle_fluxo,"
             " caracter_estab, caracter_zerada, sleep, utiliza_estabilizacao_balanca,"
             " utiliza_estabilizacao_balancao, variacao_verificacao_peso, inicio_string, fim_string,"
             " porta_leitor, paridade_leitor, controle_fluxo_leitor, usa_spool_impressao_etiqueta,"
             " porta_impressora_1, equip_clas_bits_parada)"
             " VALUES (10, 1, 'BALANCA01', 'generica', 'com1', 9600, 8, 1.5, 'ímpar', NULL,"
-            " 'SX', 'Z', 150, 0, 0, 2.7, 2, 3, 'ttyusb1', '', 'software', 1, 'tcp://10.0.0.9:9100', 1.6)"));
+            " 'SX', 'Z', 150, 0, 0, 2.7, 2, 3, 'ttyusb1', '', 'software', 1, "
+            "'tcp://10.0.0.9:9100', 1.6)"));
     }
 
     void insereItens()
@@ -36,14 +39,15 @@ protected:
             " detectar_porta_serial, tamanho_buffer, protocolo_captura_peso, ip, ip_porta)"
             " VALUES (100, 10, 1, NULL, NULL, 'par', 'S', 1, NULL, 2, NULL, NULL),"
             "        (101, 10, 0, 'com3', 19200, NULL, 'I', 0, 25, 1, '127.0.0.1', 50000)"));
-        scratch->exec(QStringLiteral(
-            "UPDATE norva_pcp.parametro_balanca_item SET id_balanca = 1 WHERE id_parametro_balanca_item = 101"));
+        scratch->exec(QStringLiteral("UPDATE norva_pcp.parametro_balanca_item SET id_balanca = 1 "
+                                     "WHERE id_parametro_balanca_item = 101"));
     }
 };
 
 TEST_F(ParametrizacaoTest, NoRowLeavesTheResetValues)
 {
-    const TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("OUTRA"));
+    const TParametrizacaoPeriferico p =
+        carregaParametrosPerifericoPadrao(1, QStringLiteral("OUTRA"));
     EXPECT_FALSE(p.Parametrizado);
     EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 1);
     EXPECT_EQ(p.UtilizaEstabilizacaoBalancao, 1);
@@ -59,7 +63,8 @@ TEST_F(ParametrizacaoTest, NoRowLeavesTheResetValues)
 
 TEST_F(ParametrizacaoTest, WorkstationRowAloneWithItsRules)
 {
-    const TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("BALANCA01"));
+    const TParametrizacaoPeriferico p =
+        carregaParametrosPerifericoPadrao(1, QStringLiteral("BALANCA01"));
     ASSERT_TRUE(p.Parametrizado);
     EXPECT_EQ(p.Balanca, QStringLiteral("GENERICA"));
     EXPECT_EQ(p.TipoRotinaBalanca, QStringLiteral("G"));
@@ -146,8 +151,9 @@ TEST_F(ParametrizacaoTest, PortStoredThroughThePackage)
               QStringLiteral("TTYS2"));
     // A blank name stores nothing.
     gravaPortaBalanca(p, QStringLiteral("  "));
-    EXPECT_EQ(scratch->scalar(QStringLiteral("SELECT porta FROM norva_pcp.parametro_balanca_item"
-                                             " WHERE id_parametro_balanca_item = 100"))
+    EXPECT_EQ(scratch
+                  ->scalar(QStringLiteral("SELECT porta FROM norva_pcp.parametro_balanca_item"
+                                          " WHERE id_parametro_balanca_item = 100"))
                   .toString(),
               QStringLiteral("ttyS2"));
     // An item that does not exist is an error, not a silent no-op.

@@ -1,7 +1,7 @@
 // The simulator's frames read back by the parser settings a plant would give that scale.
+#include "Quadros.h"
 #include "Balanca.h"
 #include "FormatSettings.h"
-#include "Quadros.h"
 #include "Roteiro.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,8 @@ TEST_F(QuadrosTest, GenericFrameOverSerialAndTcp)
 TEST_F(QuadrosTest, SequenceAndBracketFrames)
 {
     EXPECT_EQ(quadro(Formato::GenericoSequencia, 1.234, true, 17),
-              QStringLiteral("\x02" "000017 001234\r\n"));
+              QStringLiteral("\x02"
+                             "000017 001234\r\n"));
     EXPECT_EQ(quadro(Formato::Colchetes, 12.5, false), QStringLiteral("[U 12.50]\r\n"));
     EXPECT_EQ(quadro(Formato::Colchetes, 12.5, true), QStringLiteral("[12.50]\r\n"));
 }
@@ -80,7 +81,8 @@ TEST_F(QuadrosTest, BrandFramesPutTheWeightWhereTheStationReadsIt)
     ASSERT_EQ(l.size(), 27);
     EXPECT_EQ(l.mid(1, 25).mid(18, 7), QStringLiteral("  12.50"));
     // Digitron: the start character, the status, six digits from position 3.
-    EXPECT_EQ(quadro(Formato::Digitron, 12.5, true), QStringLiteral("\x02" "E001250\x03"));
+    EXPECT_EQ(quadro(Formato::Digitron, 12.5, true), QStringLiteral("\x02"
+                                                                    "E001250\x03"));
     // Lider: the weight and the status between STX and ETX; I marks motion.
     EXPECT_EQ(quadro(Formato::Lider, 5, false), QStringLiteral("\x02   5.000I\x03"));
 }
@@ -96,8 +98,8 @@ TEST(RoteiroTest, StepsInOrderAndRepeated)
         bool estavel;
         unsigned seq;
     };
-    const Esperado esperado[] = {{0, true, 0},   {5.5, false, 0}, {4.5, false, 0},
-                                 {7, false, 1},  {7, true, 1},    {0, true, 1}};
+    const Esperado esperado[] = {{0, true, 0},  {5.5, false, 0}, {4.5, false, 0},
+                                 {7, false, 1}, {7, true, 1},    {0, true, 1}};
     for (const Esperado& e : esperado) {
         Leitura l;
         ASSERT_TRUE(r.proxima(&l));

@@ -10,7 +10,7 @@ namespace norva::sim {
 namespace {
 
 const std::pair<Formato, const char*> kNomes[] = {
-    {Formato::Generico, "generic"}, {Formato::GenericoSequencia, "sequence"},
+    {Formato::Generico, "generic"},  {Formato::GenericoSequencia, "sequence"},
     {Formato::Colchetes, "bracket"}, {Formato::Lider, "lider"},
     {Formato::Toledo, "toledo"},     {Formato::LibraTek, "libratek"},
     {Formato::Digitron, "digitron"},
@@ -75,8 +75,8 @@ std::string montaQuadro(Formato formato, const Leitura& l, int casas)
     const std::string etx(1, '\x03');
     switch (formato) {
     case Formato::Generico: {
-        std::string corpo = std::string(1, l.estavel ? 'S' : 'M') + " " + digitos(l.peso, 6, casas) +
-                            " kg";
+        std::string corpo =
+            std::string(1, l.estavel ? 'S' : 'M') + " " + digitos(l.peso, 6, casas) + " kg";
         corpo.resize(23, ' ');
         return stx + corpo + "\r\n";
     }

@@ -211,8 +211,8 @@ void SimuladorBalanca::executa(const std::atomic<bool>& parar)
             fds.push_back({m_mestre, POLLIN, 0});
         for (int c : m_clientes)
             fds.push_back({c, POLLIN, 0});
-        const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(
-            proximo - Relogio::now());
+        const auto espera =
+            std::chrono::duration_cast<std::chrono::milliseconds>(proximo - Relogio::now());
         // Short slices, so that a stop request is seen quickly.
         const int ms = int(std::max<long long>(0, std::min<long long>(espera.count(), 50)));
         if (poll(fds.data(), fds.size(), ms) > 0)
