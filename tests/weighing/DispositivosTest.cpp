@@ -430,3 +430,54 @@ TEST(DispositivosTest, TcpScaleWithBadAddressWarnsWithTheSocketError)
 }
 
 } // namespace
+
+namespace {
+
+// A noisy line: corrupted frames may show odd weights for a moment, but with stability by
+// repetition no weight outside the script ever becomes stable.
+TEST(DispositivosTest, NoisyLineNeverGivesAStableWeightOutsideTheScript)
+{
+    Ambiente ambiente;
+    sim::SimuladorBalanca::Opcoes o;
+    o.formato = sim::Formato::Generico;
+    o.frequencia = 400;
+    o.ruido = 0.5;
+    o.semente = 7;
+    std::string erro;
+    ASSERT_TRUE(sim::Roteiro::interpreta("zero:3,oscillate:12.5:0.25:60,settle:12.5:10", &o.roteiro,
+                                         &erro));
+    o.roteiro.setRepetir(false);
+    sim::SimuladorBalanca simulador(std::move(o));
+    ASSERT_TRUE(simulador.abrePty(&erro)) << erro;
+
+    QSerialPort porta;
+    ASSERT_TRUE(abreBalanca(&porta, serial(caminho(simulador))));
+    TComDataPacket pacote;
+    pacote.setStartString(QStringLiteral("\x02"));
+    pacote.setStopString(QStringLiteral("\n"));
+    pacote.setComPort(&porta);
+    TBalanca balanca;
+    configuraGenerico(balanca, 0);
+    balanca.setUtilizaEstabilizacaoBalanca(0);
+    balanca.setQuantidadeVerificacoesPeso(2);
+    QList<double> estaveis;
+    int leituras = 0;
+    QObject::connect(&pacote, &TComDataPacket::packet, [&](const QString& s) {
+        ++leituras;
+        balanca.processarString(s);
+        if (balanca.PesoEstavel())
+            estaveis << balanca.Peso();
+    });
+    simulador.inicia();
+    esperaAte([&] { return simulador.quadrosEnviados() >= 73 && leituras >= 60; });
+    esperaAte([] { return false; }, 200);
+    simulador.para();
+
+    EXPECT_GE(leituras, 60);
+    ASSERT_FALSE(estaveis.isEmpty());
+    for (double peso : estaveis)
+        EXPECT_TRUE(peso == 0 || peso == 12.5) << peso;
+    EXPECT_EQ(estaveis.last(), 12.5);
+}
+
+} // namespace
