@@ -316,8 +316,10 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
     bool resultado = false;
     bool arquivoCompleto = false;
     m_instrucao.clear();
+    m_arquivo.clear();
     try {
         arquivo = proximoNomeArquivo(pasta);
+        m_arquivo = arquivo;
         if (layout.ativo == 0) {
             const QString inativo = QStringLiteral("O Layout Informado(") + floatToStr(idLayout) +
                                     QStringLiteral(") encontra-se inativo! Por favor, verifique!");

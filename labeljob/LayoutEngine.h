@@ -107,6 +107,8 @@ public:
     const TResultadoLayoutEtiqueta& resultado() const { return m_resultado; }
     // The combined statement of the last record layout, for diagnosis.
     const QString& instrucaoCombinada() const { return m_instrucao; }
+    // The label file of the last record layout (deleted by then).
+    const QString& arquivoEtiqueta() const { return m_arquivo; }
 
     // Appends one field's column expression to the select list being built. campo is a
     // row of the layout's field list; dados the opened data query.
@@ -135,6 +137,7 @@ private:
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
     QString m_instrucao;
+    QString m_arquivo;
 };
 
 // Folder of the label files: the temporary folder's "NORVA" subfolder.

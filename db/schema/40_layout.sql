@@ -42,8 +42,7 @@ ALTER TABLE norva_pcp.parametro_balanca
 
 -- Company of a production line (layout parameter CODIGO_EMPRESA).
 CREATE TABLE IF NOT EXISTS norva_pcp.linha_producao (
-    id_linha_producao numeric PRIMARY KEY,
-    codigo_empresa    numeric
+    id_linha_producao numeric PRIMARY KEY
 );
 ALTER TABLE norva_pcp.linha_producao ADD COLUMN IF NOT EXISTS codigo_empresa numeric;
 
