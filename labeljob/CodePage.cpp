@@ -20,6 +20,10 @@ char encode1252(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
+    // The five undefined bytes decode to the control characters of the same number, as
+    // Windows does, and go back unchanged.
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
+        return char(c);
     for (size_t i = 0; i < kHigh.size(); ++i) {
         if (kHigh[i] == c && c != 0)
             return char(0x80 + i);
