@@ -35,12 +35,12 @@ char encode1252(char16_t c)
 
 CodePage CodePage::fromSettings()
 {
-    const QString setting = ModuleSettings::value(QStringLiteral("Print/CodePage"),
-                                                  QStringLiteral("Windows-1252"))
-                                .trimmed()
-                                .toUpper()
-                                .remove(QLatin1Char('-'))
-                                .remove(QLatin1Char('_'));
+    const QString setting =
+        ModuleSettings::value(QStringLiteral("Print/CodePage"), QStringLiteral("Windows-1252"))
+            .trimmed()
+            .toUpper()
+            .remove(QLatin1Char('-'))
+            .remove(QLatin1Char('_'));
     if (setting == QLatin1String("UTF8"))
         return CodePage(Kind::Utf8);
     if (setting == QLatin1String("ISO88591") || setting == QLatin1String("LATIN1"))

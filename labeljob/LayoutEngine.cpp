@@ -181,10 +181,9 @@ QVariant TLayoutEngine::valorParametro(const QString& nome, bool modelo) const
     if (nome == QLatin1String("CODIGO_EMPRESA") || nome == QLatin1String("EMPRESA")) {
         if (d.idLinhaProducao == 0)
             return d.codigoEmpresa;
-        const QVariant daLinha = RetornaCampo(QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"),
-                                              QStringLiteral("CODIGO_EMPRESA"),
-                                              QStringLiteral("ID_LINHA_PRODUCAO"),
-                                              d.idLinhaProducao);
+        const QVariant daLinha = RetornaCampo(
+            QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+            QStringLiteral("ID_LINHA_PRODUCAO"), d.idLinhaProducao);
         if (!modelo && TextoValor(daLinha).trimmed().isEmpty())
             return d.codigoEmpresa;
         return daLinha;
@@ -224,13 +223,15 @@ void TLayoutEngine::atribuiParametrosRegistro(TQuery& q) const
 {
     const QStringList usados = q.paramNames();
     for (const TParametroLayout& p : ParametrosLayout()) {
-        if (p.tipoRegistro == TFieldType::ftUnknown || !usados.contains(p.nome, Qt::CaseInsensitive))
+        if (p.tipoRegistro == TFieldType::ftUnknown ||
+            !usados.contains(p.nome, Qt::CaseInsensitive))
             continue;
         AtribuiParametro(q.ParamByName(p.nome), p.tipoRegistro, valorParametro(p.nome, false));
     }
 }
 
-void TLayoutEngine::PreencheParametrosModelo(const QString& sql, TParametrosEtiquetaList& lista) const
+void TLayoutEngine::PreencheParametrosModelo(const QString& sql,
+                                             TParametrosEtiquetaList& lista) const
 {
     QStringList usados;
     rewriteNamedParameters(sql, &usados);
@@ -290,7 +291,8 @@ bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
         layout.ativo = ativo.isNull() ? 1 : ativo.asFloat();
         modelo = q.FieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
     }
-    const bool resultado = modelo ? imprimeModelo(layout, idLayout) : imprimeRegistro(layout, idLayout);
+    const bool resultado =
+        modelo ? imprimeModelo(layout, idLayout) : imprimeRegistro(layout, idLayout);
     m_resultado.etiquetaImpressa = resultado;
     return resultado;
 }
@@ -341,7 +343,8 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
             campos.SQL() << QStringLiteral(
                 "SELECT /*PRG #8214*/ r.ordem ordem_registro       , l.ID_LAYOUT_EXP_CAMPO       "
                 ", l.ID_LAYOUT_EXP_REGISTRO       , l.ORDEM       , l.TIPO       , l.FORMATO       "
-                ", l.TAMANHO       , l.CONTEUDO       , l.NOME       , l.ELIMINA_ESPACO_VAZIO       "
+                ", l.TAMANHO       , l.CONTEUDO       , l.NOME       , l.ELIMINA_ESPACO_VAZIO      "
+                " "
                 ", r.FIXO    FROM NORVA_VEN.LAYOUT_EXP_CAMPO l,         "
                 "norva_ven.layout_exp_registro r   WHERE l.id_layout_exp_registro = "
                 "r.id_layout_exp_registro     AND r.id_layout_exp = :id_layout_exp   ORDER BY "
@@ -353,19 +356,19 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
         }
 
         // PostgreSQL wants a name for a subquery in FROM.
-        m_instrucao = lista.isEmpty()
-                          ? QStringLiteral("SELECT NULL LINHA FROM (") + consulta +
-                                QStringLiteral(") DADOS")
-                          : lista + QStringLiteral("   FROM (") + consulta + QStringLiteral(") DADOS");
+        m_instrucao =
+            lista.isEmpty()
+                ? QStringLiteral("SELECT NULL LINHA FROM (") + consulta + QStringLiteral(") DADOS")
+                : lista + QStringLiteral("   FROM (") + consulta + QStringLiteral(") DADOS");
         TQuery etiqueta(m_dados.dataBaseNameThread);
         etiqueta.SQL() << m_instrucao;
         atribuiParametrosRegistro(etiqueta);
         etiqueta.Open();
 
         if (etiqueta.Eof()) {
-            QString texto = QStringLiteral(
-                                "Etiqueta não impressa, faça a pesagem novamente.Layout (") +
-                            floatToStr(idLayout) + QStringLiteral(") ! Parametros: ");
+            QString texto =
+                QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") +
+                floatToStr(idLayout) + QStringLiteral(") ! Parametros: ");
             const QStringList nomes = etiqueta.paramNames();
             for (const QString& nome : nomes)
                 texto += nome + QStringLiteral(" = ") +
@@ -463,7 +466,8 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
 
     if (idLayout != 0)
         MarcaUsoLayout(m_dados.dataBaseNameThread, idLayout);
-    if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade && !m_dados.cracha.trimmed().isEmpty())
+    if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade &&
+        !m_dados.cracha.trimmed().isEmpty())
         m_hooks.MarcaRegistroAbate();
     if (!m_resultado.Impressaodll && arquivoCompleto) {
         const int codigo = m_dados.usaSpoolImpressora
@@ -497,7 +501,8 @@ void TLayoutEngine::MontaColunaLayout(const TQuery& campo, const TQuery& dados, 
         if (trim)
             expressao = QStringLiteral(" TRIM(") + k + QStringLiteral(")") + apelido;
         else if (fixo)
-            expressao = QStringLiteral(" RPAD(") + k + QStringLiteral(", ") + t + QStringLiteral(")") + apelido;
+            expressao = QStringLiteral(" RPAD(") + k + QStringLiteral(", ") + t +
+                        QStringLiteral(")") + apelido;
         else
             expressao = k + apelido;
     } else {
@@ -514,8 +519,8 @@ void TLayoutEngine::MontaColunaLayout(const TQuery& campo, const TQuery& dados, 
         const QString c = identificadorSql(coluna->serverName());
         const QString numero = QStringLiteral("TO_CHAR(") + c + QStringLiteral(", ") + f +
                                QStringLiteral(", ") + kNls + QStringLiteral(")");
-        const QString data = QStringLiteral("TO_CHAR(") + c + QStringLiteral(" , ") + f +
-                             QStringLiteral(")");
+        const QString data =
+            QStringLiteral("TO_CHAR(") + c + QStringLiteral(" , ") + f + QStringLiteral(")");
         switch (coluna->category()) {
         case TFieldCategory::Number:
             if (fixo)
@@ -539,7 +544,8 @@ void TLayoutEngine::MontaColunaLayout(const TQuery& campo, const TQuery& dados, 
             if (trim)
                 expressao = QStringLiteral(" TRIM(") + c + QStringLiteral(")");
             else if (fixo)
-                expressao = QStringLiteral(" RPAD(") + c + QStringLiteral(", ") + t + QStringLiteral(")");
+                expressao =
+                    QStringLiteral(" RPAD(") + c + QStringLiteral(", ") + t + QStringLiteral(")");
             else
                 expressao = QLatin1Char(' ') + c;
             break;

@@ -102,7 +102,8 @@ QString TextoValor(const QVariant& valor)
 
 void AtribuiParametro(TParam& parametro, TFieldType tipo, const QVariant& valor)
 {
-    if (valor.isNull() || (valor.typeId() == QMetaType::QDateTime && !valor.toDateTime().isValid())) {
+    if (valor.isNull() ||
+        (valor.typeId() == QMetaType::QDateTime && !valor.toDateTime().isValid())) {
         parametro.clear(tipo);
         return;
     }
@@ -188,9 +189,8 @@ bool TParametrosEtiquetaList::ImprimeLayout(const QString& porta, const QString&
     QString modelo;
     {
         TQuery q;
-        q.SQL() << QStringLiteral(
-                       "SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, "
-                       "L.LAYOUT_ETIQUETA_600dpi ")
+        q.SQL() << QStringLiteral("SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, "
+                                  "L.LAYOUT_ETIQUETA_600dpi ")
                 << QStringLiteral("  FROM NORVA_VEN.LAYOUT_EXP L ")
                 << QStringLiteral(" WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP ")
                 << QStringLiteral("   AND L.NOVO_LAYOUT = 1 ");
@@ -229,7 +229,8 @@ bool TParametrosEtiquetaList::ImprimeLayout(const QString& porta, const QString&
         if (!p)
             falhaLayout(QStringLiteral("Parâmetro (") + nome +
                         QStringLiteral(") informado no SQL do Layout de Etiqueta (") +
-                        textoId(idLayout) + QStringLiteral(") não previsto na Rotina de Impressão"));
+                        textoId(idLayout) +
+                        QStringLiteral(") não previsto na Rotina de Impressão"));
         entradas.push_back(p);
     }
     for (size_t i = 0; i < entradas.size(); ++i) {

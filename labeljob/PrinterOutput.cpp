@@ -349,11 +349,11 @@ void EnviaImpressora(const QString& texto, const QString& porta, bool)
         ImprimeGenerico(QStringLiteral("Generic"), texto);
         return;
     }
-    const bool enviado = porta == QLatin1String("TSPRN")
-                             ? ImprimeLinhasTexto({texto})
-                             : EscreveSaidaBruta(porta, texto.toUtf8() + QByteArrayLiteral(
-                                                                             "\r\n")) ==
-                                   TFalhaSaida::Nenhuma;
+    const bool enviado =
+        porta == QLatin1String("TSPRN")
+            ? ImprimeLinhasTexto({texto})
+            : EscreveSaidaBruta(porta, texto.toUtf8() + QByteArrayLiteral("\r\n")) ==
+                  TFalhaSaida::Nenhuma;
     if (!enviado)
         throw Exception(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
                         QStringLiteral(" da impressora !"));

@@ -26,14 +26,18 @@ TEST_P(Windows1252Test, EncodesAndDecodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Windows1252Test,
-    ::testing::Values(EncodeCase{"Peso Líquido", QByteArray("Peso L\xEDquido")},
-                      EncodeCase{"ç ã é Ç Ã É", QByteArray("\xE7 \xE3 \xE9 \xC7 \xC3 \xC9")},
-                      EncodeCase{"€ ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž", QByteArray("\x80 \x82 \x83 \x84 \x85 \x86 \x87 \x88 \x89 \x8A \x8B \x8C \x8E")},
-                      EncodeCase{"‘’“”•–—˜™š›œžŸ", QByteArray("\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F")},
-                      EncodeCase{"ÿ\u00A0°ºª", QByteArray("\xFF\xA0\xB0\xBA\xAA")},
-                      // Characters the code page lacks, a surrogate pair among them, become one "?" each.
-                      EncodeCase{"ąĀ😀x", QByteArray("??" "?x")},
-                      EncodeCase{"", QByteArray()}));
+    ::testing::Values(
+        EncodeCase{"Peso Líquido", QByteArray("Peso L\xEDquido")},
+        EncodeCase{"ç ã é Ç Ã É", QByteArray("\xE7 \xE3 \xE9 \xC7 \xC3 \xC9")},
+        EncodeCase{"€ ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž",
+                   QByteArray("\x80 \x82 \x83 \x84 \x85 \x86 \x87 \x88 \x89 \x8A \x8B \x8C \x8E")},
+        EncodeCase{"‘’“”•–—˜™š›œžŸ",
+                   QByteArray("\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F")},
+        EncodeCase{"ÿ\u00A0°ºª", QByteArray("\xFF\xA0\xB0\xBA\xAA")},
+        // Characters the code page lacks, a surrogate pair among them, become one "?" each.
+        EncodeCase{"ąĀ😀x", QByteArray("??"
+                                      "?x")},
+        EncodeCase{"", QByteArray()}));
 
 TEST(CodePageTest, EveryByteSurvivesDecodeAndEncode)
 {

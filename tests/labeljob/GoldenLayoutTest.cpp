@@ -28,7 +28,8 @@ QString goldenDir()
 std::vector<std::string> casos()
 {
     std::vector<std::string> nomes;
-    for (const QString& d : QDir(goldenDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString& d :
+         QDir(goldenDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         nomes.push_back(d.toStdString());
     return nomes;
 }
@@ -71,16 +72,18 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
     scratch->exec(QStringLiteral("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, "
                                  "ativo, novo_layout, layout_etiqueta, layout_etiqueta_300dpi, "
                                  "layout_etiqueta_600dpi) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
-                      .arg(literal(layout["id"]), literal(layout["descricao"]), literal(layout["sql"]),
+                      .arg(literal(layout["id"]), literal(layout["descricao"]),
+                           literal(layout["sql"]),
                            literal(layout.contains("ativo") ? layout["ativo"] : QJsonValue(1)),
                            literal(layout["novo_layout"]), literal(layout["layout_etiqueta"]),
                            literal(layout["layout_etiqueta_300dpi"]),
                            literal(layout["layout_etiqueta_600dpi"])));
     for (const QJsonValue& r : caso["registros"].toArray()) {
         const QJsonObject o = r.toObject();
-        scratch->exec(QStringLiteral("INSERT INTO norva_ven.layout_exp_registro VALUES (%1, %2, %3, %4)")
-                          .arg(literal(o["id"]), literal(layout["id"]), literal(o["ordem"]),
-                               literal(o["fixo"])));
+        scratch->exec(
+            QStringLiteral("INSERT INTO norva_ven.layout_exp_registro VALUES (%1, %2, %3, %4)")
+                .arg(literal(o["id"]), literal(layout["id"]), literal(o["ordem"]),
+                     literal(o["fixo"])));
     }
     for (const QJsonValue& c : caso["campos"].toArray()) {
         const QJsonObject o = c.toObject();
@@ -93,10 +96,11 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
                                literal(o["tamanho"]), literal(o["elimina"])));
     }
     if (caso.contains("resolucao"))
-        scratch->exec(QStringLiteral("INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, "
-                                     "codigo_empresa, estacao, resolucao_impressora_zebra) VALUES "
-                                     "(1, 1, %1, %2)")
-                          .arg(literal(NomeTerminal()), literal(caso["resolucao"])));
+        scratch->exec(
+            QStringLiteral("INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, "
+                           "codigo_empresa, estacao, resolucao_impressora_zebra) VALUES "
+                           "(1, 1, %1, %2)")
+                .arg(literal(NomeTerminal()), literal(caso["resolucao"])));
 
     const QJsonObject etq = caso["etiqueta"].toObject();
     TDadosLayoutEtiqueta dados;
@@ -113,9 +117,10 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
     dados.qtdPC = etq["qtdPC"].toInt();
 
     // Spooler cases print through the test cupsd's queue, which sends to its fixed port.
-    const quint16 porta = dados.usaSpoolImpressora
-                              ? quint16(qEnvironmentVariableIntValue("NORVA_TEST_CUPS_PRINTER_PORT"))
-                              : 0;
+    const quint16 porta =
+        dados.usaSpoolImpressora
+            ? quint16(qEnvironmentVariableIntValue("NORVA_TEST_CUPS_PRINTER_PORT"))
+            : 0;
     ASSERT_TRUE(!dados.usaSpoolImpressora || porta != 0) << "run through scripts/test.sh (cupsd)";
     PrinterEmulator impressora(porta);
     dados.portaImpressora = etq["portaImpressora"].toString(QStringLiteral("EMULADOR"));
@@ -160,17 +165,21 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
     QStringList cancelamentos;
     for (const QJsonValue& c : esperado["cancelamentos"].toArray())
         cancelamentos << c.toString();
-    ASSERT_EQ(job.cancelamentos.size(), cancelamentos.size()) << job.cancelamentos.join("|").toStdString();
+    ASSERT_EQ(job.cancelamentos.size(), cancelamentos.size())
+        << job.cancelamentos.join("|").toStdString();
     for (qsizetype i = 0; i < cancelamentos.size(); ++i)
-        EXPECT_TRUE(job.cancelamentos[i].startsWith(cancelamentos[i])) << job.cancelamentos[i].toStdString();
+        EXPECT_TRUE(job.cancelamentos[i].startsWith(cancelamentos[i]))
+            << job.cancelamentos[i].toStdString();
 
     if (esperado.contains("arquivo")) {
-        const QRegularExpression nome(QRegularExpression::anchoredPattern(esperado["arquivo"].toString()));
+        const QRegularExpression nome(
+            QRegularExpression::anchoredPattern(esperado["arquivo"].toString()));
         EXPECT_TRUE(nome.match(QFileInfo(engine.arquivoEtiqueta()).fileName()).hasMatch())
             << engine.arquivoEtiqueta().toStdString();
     }
     if (!engine.arquivoEtiqueta().isEmpty()) {
-        EXPECT_FALSE(QFileInfo::exists(engine.arquivoEtiqueta())) << "the label file was left behind";
+        EXPECT_FALSE(QFileInfo::exists(engine.arquivoEtiqueta()))
+            << "the label file was left behind";
     }
     if (caso["arquivoExistente"].toBool()) {
         QFile f(anterior);

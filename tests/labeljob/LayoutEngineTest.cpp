@@ -69,18 +69,20 @@ protected:
                           .arg(id)
                           .arg(sql)
                           .arg(ativo));
-        scratch->exec(QStringLiteral("INSERT INTO norva_ven.layout_exp_registro VALUES (%1, %1, 1, 0)")
-                          .arg(id));
+        scratch->exec(
+            QStringLiteral("INSERT INTO norva_ven.layout_exp_registro VALUES (%1, %1, 1, 0)")
+                .arg(id));
         int ordem = 0;
         for (const auto& [tipo, conteudo] : campos) {
             ++ordem;
-            scratch->exec(QStringLiteral("INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, "
-                                         "id_layout_exp_registro, ordem, tipo, conteudo, "
-                                         "elimina_espaco_vazio) VALUES (%1, %2, %3, '%4', $q$%5$q$, 0)")
-                              .arg(id * 100 + ordem)
-                              .arg(id)
-                              .arg(ordem)
-                              .arg(tipo, conteudo));
+            scratch->exec(
+                QStringLiteral("INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, "
+                               "id_layout_exp_registro, ordem, tipo, conteudo, "
+                               "elimina_espaco_vazio) VALUES (%1, %2, %3, '%4', $q$%5$q$, 0)")
+                    .arg(id * 100 + ordem)
+                    .arg(id)
+                    .arg(ordem)
+                    .arg(tipo, conteudo));
         }
     }
 
@@ -142,13 +144,17 @@ TEST_F(LayoutEngineTest, InactiveLayoutShowsBothMessagesAndCancelsTheBox)
     const QString inativo = "O Layout Informado(10) encontra-se inativo! Por favor, verifique!";
     EXPECT_EQ(m[0].texto, inativo);
     EXPECT_EQ(m[0].fonte, 20);
-    EXPECT_EQ(m[1].texto, "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r10 - CAIXA!\r\r" + inativo);
+    EXPECT_EQ(m[1].texto,
+              "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r10 - CAIXA!\r\r" +
+                  inativo);
     EXPECT_EQ(m[1].fonte, 9);
     EXPECT_EQ(job.cancelamentos, QStringList{"03-" + m[1].texto});
     EXPECT_EQ(job.mensagensAntes, QList<int>{2}) << "the message comes before the cancellation";
     EXPECT_FALSE(resultado.etiquetaImpressa);
     // The closing work still runs: the use mark.
-    EXPECT_EQ(scratch->count("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"), 1);
+    EXPECT_EQ(scratch->count(
+                  "SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"),
+              1);
 }
 
 TEST_F(LayoutEngineTest, NoDataRowCancelsWithTheParametersAndShowsAfterwards)
@@ -156,8 +162,9 @@ TEST_F(LayoutEngineTest, NoDataRowCancelsWithTheParametersAndShowsAfterwards)
     layoutRegistro("select lote from public.caixa where peso < :PESO and lote <> :NUMERO_CAIXA",
                    {{"V", "LOTE"}});
     EXPECT_FALSE(imprime());
-    const QString texto = "Etiqueta não impressa, faça a pesagem novamente.Layout (10) ! Parametros: "
-                          "PESO = 2.5\rNUMERO_CAIXA = 000321\rTotal parametros: 2";
+    const QString texto =
+        "Etiqueta não impressa, faça a pesagem novamente.Layout (10) ! Parametros: "
+        "PESO = 2.5\rNUMERO_CAIXA = 000321\rTotal parametros: 2";
     EXPECT_EQ(job.cancelamentos, QStringList{"02-" + texto});
     EXPECT_EQ(job.mensagensAntes, QList<int>{0}) << "the cancellation comes before the message";
     const auto m = mensagens.mensagens();
@@ -173,7 +180,8 @@ TEST_F(LayoutEngineTest, UnknownColumnIsARenderingError)
     layoutRegistro("select lote from public.caixa", {{"V", "NAO_EXISTE"}});
     EXPECT_FALSE(imprime());
     ASSERT_EQ(job.cancelamentos.size(), 1);
-    EXPECT_TRUE(job.cancelamentos[0].startsWith("03-Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r10 - CAIXA!\r\r"));
+    EXPECT_TRUE(job.cancelamentos[0].startsWith(
+        "03-Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r10 - CAIXA!\r\r"));
     EXPECT_TRUE(job.cancelamentos[0].contains("NAO_EXISTE"));
     QThread::msleep(200);
     EXPECT_TRUE(impressora.jobs().empty());
@@ -187,7 +195,8 @@ TEST_F(LayoutEngineTest, PrinterFailureCancelsWith04AndDeletesTheFile)
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].texto, "Problemas ao abrir a porta " + dados.portaImpressora + " da impressora !");
+    EXPECT_EQ(m[0].texto,
+              "Problemas ao abrir a porta " + dados.portaImpressora + " da impressora !");
     EXPECT_FALSE(resultado.etiquetaImpressa);
     EXPECT_TRUE(resultado.disparaSomErro);
     EXPECT_FALSE(arquivo.isEmpty());
@@ -237,8 +246,15 @@ TEST_F(LayoutEngineTest, RecordParametersCarryTheirDeclaredTypes)
                    "pg_typeof(:BANDA)::text || '=' || :BANDA as c, "
                    "'N=' || :NUMERO_CAIXA as d, "
                    "'E=' || :CODIGO_EMPRESA as e from public.caixa",
-                   {{"V", "A"}, {"C", "|"}, {"V", "B"}, {"C", "|"}, {"V", "C"}, {"C", "|"}, {"V", "D"},
-                    {"C", "|"}, {"V", "E"}});
+                   {{"V", "A"},
+                    {"C", "|"},
+                    {"V", "B"},
+                    {"C", "|"},
+                    {"V", "C"},
+                    {"C", "|"},
+                    {"V", "D"},
+                    {"C", "|"},
+                    {"V", "E"}});
     dados.dataValidade = QDateTime(QDate(2026, 12, 20), QTime(17, 30));
     dados.banda = 2;
     dados.idLinhaProducao = 5;
@@ -295,10 +311,14 @@ TEST_F(LayoutEngineTest, TemplateErrorIsShownAndKeepsTheBox)
     EXPECT_FALSE(imprime());
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].texto, "O campo Código ZPL 203 dpi do Layout Etiqueta (10) está vazio. Por favor verifique.");
+    EXPECT_EQ(
+        m[0].texto,
+        "O campo Código ZPL 203 dpi do Layout Etiqueta (10) está vazio. Por favor verifique.");
     EXPECT_EQ(m[0].fonte, 20);
     EXPECT_TRUE(job.cancelamentos.isEmpty());
-    EXPECT_EQ(scratch->count("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"), 0);
+    EXPECT_EQ(scratch->count(
+                  "SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"),
+              0);
 }
 
 TEST_F(LayoutEngineTest, TemplateParametersAreTheOnesTheStoredQueryUses)
@@ -324,12 +344,13 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        scratch->exec("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, "
-                      "layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi) VALUES "
-                      "(30, 'ZPL', 'select :PESO as peso', 1, 'A<<PESO>>', 'B<<PESO>>', NULL), "
-                      "(31, 'ZPL', '   ', 1, 'A', 'B', 'C'), "
-                      "(32, 'ZPL', 'select 1', 1, ' ', NULL, 'C'), "
-                      "(33, 'ZPL', 'select 1', 0, 'A', 'B', 'C')");
+        scratch->exec(
+            "INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, "
+            "layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi) VALUES "
+            "(30, 'ZPL', 'select :PESO as peso', 1, 'A<<PESO>>', 'B<<PESO>>', NULL), "
+            "(31, 'ZPL', '   ', 1, 'A', 'B', 'C'), "
+            "(32, 'ZPL', 'select 1', 1, ' ', NULL, 'C'), "
+            "(33, 'ZPL', 'select 1', 0, 'A', 'B', 'C')");
     }
     PrivateTemp temp;
     MessageRecorder mensagens;
@@ -364,10 +385,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChecagemCase{99, "1", "Layout Etiqueta (99) não localizado. Por favor verifique."},
         ChecagemCase{33, "1", "Layout Etiqueta (33) não localizado. Por favor verifique."},
-        ChecagemCase{31, "1", "O campo Comando SQL do Layout Etiqueta (31) está vazio. Por favor verifique."},
-        ChecagemCase{32, "1", "O campo Código ZPL 203 dpi do Layout Etiqueta (32) está vazio. Por favor verifique."},
-        ChecagemCase{32, "2", "O campo Código ZPL 300 dpi do Layout Etiqueta (32) está vazio. Por favor verifique."},
-        ChecagemCase{30, "3", "O campo Código ZPL 600 dpi do Layout Etiqueta (30) está vazio. Por favor verifique."}));
+        ChecagemCase{
+            31, "1",
+            "O campo Comando SQL do Layout Etiqueta (31) está vazio. Por favor verifique."},
+        ChecagemCase{
+            32, "1",
+            "O campo Código ZPL 203 dpi do Layout Etiqueta (32) está vazio. Por favor verifique."},
+        ChecagemCase{
+            32, "2",
+            "O campo Código ZPL 300 dpi do Layout Etiqueta (32) está vazio. Por favor verifique."},
+        ChecagemCase{30, "3",
+                     "O campo Código ZPL 600 dpi do Layout Etiqueta (30) está vazio. Por favor "
+                     "verifique."}));
 
 TEST_F(ImprimeLayoutTest, ParameterThatCannotTakeItsValueRaisesItsMessage)
 {
@@ -377,7 +406,8 @@ TEST_F(ImprimeLayoutTest, ParameterThatCannotTakeItsValueRaisesItsMessage)
         lista.ImprimeLayout(impressora.designation(), {}, "1", 30);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), "Atenção Problemas no parâmetro PESO com valor doze e tipo de dados 6");
+        EXPECT_EQ(e.message(),
+                  "Atenção Problemas no parâmetro PESO com valor doze e tipo de dados 6");
     }
 }
 
@@ -386,12 +416,15 @@ TEST_F(ImprimeLayoutTest, OneLabelPerRowAndAUseMarkEach)
     TParametrosEtiquetaList lista;
     lista.Add({"PESO", 1.5, tdReal});
     EXPECT_TRUE(lista.ImprimeLayout(impressora.designation(),
-                                    "select :PESO * n as peso from generate_series(1, 3) n", "2", 30));
+                                    "select :PESO * n as peso from generate_series(1, 3) n", "2",
+                                    30));
     ASSERT_TRUE(impressora.waitForJobs(3));
     const auto jobs = impressora.jobs();
     EXPECT_EQ(jobs[0], QByteArray("B1.5\r\n"));
     EXPECT_EQ(jobs[2], QByteArray("B4.5\r\n"));
-    EXPECT_EQ(scratch->count("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"), 1);
+    EXPECT_EQ(scratch->count(
+                  "SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL"),
+              1);
 }
 
 TEST(ParametrosEtiquetaListTest, FindsEntriesByNameInAnyCase)

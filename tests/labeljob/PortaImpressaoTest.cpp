@@ -1,5 +1,5 @@
-#include "ArquivoPorta.h"
 #include "PortaImpressao.h"
+#include "ArquivoPorta.h"
 
 #include <QApplication>
 #include <QComboBox>

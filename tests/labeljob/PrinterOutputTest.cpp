@@ -29,8 +29,10 @@ QByteArray leArquivo(const QString& caminho)
 }
 
 // Three label lines in Windows-1252, as the layout engine writes them.
-const QByteArray kArquivo("^XA^FDA\xE7\xFA" "car\r\n^FDP\xE3o\r\n^XZ\r\n");
-const QByteArray kUnidas("^XA^FDA\xE7\xFA" "car^FDP\xE3o^XZ\r\n");
+const QByteArray kArquivo("^XA^FDA\xE7\xFA"
+                          "car\r\n^FDP\xE3o\r\n^XZ\r\n");
+const QByteArray kUnidas("^XA^FDA\xE7\xFA"
+                         "car^FDP\xE3o^XZ\r\n");
 
 } // namespace
 
@@ -171,7 +173,8 @@ TEST_F(PrinterOutputTest, DirectTextFailureRaisesOneMessageAndShowsNone)
         EnviaImpressora("^XA^XZ", porta);
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), "Problemas ao abrir conexão com a porta " + porta + " da impressora !");
+        EXPECT_EQ(e.message(),
+                  "Problemas ao abrir conexão com a porta " + porta + " da impressora !");
     }
     EXPECT_TRUE(mensagens.mensagens().empty());
 }

@@ -18,10 +18,12 @@ void cups(const QString& programa, const QStringList& argumentos)
     QProcess p;
     p.start(programa, argumentos);
     ASSERT_TRUE(p.waitForFinished(20000)) << programa.toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << programa.toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
 }
 
-const QByteArray kArquivo("^XA^FDA\xE7\xFA" "car\r\n^FDP\xE3o\r\n^XZ\r\n");
+const QByteArray kArquivo("^XA^FDA\xE7\xFA"
+                          "car\r\n^FDP\xE3o\r\n^XZ\r\n");
 
 } // namespace
 
@@ -49,7 +51,8 @@ protected:
     QString novaFila(const QString& prefixo, const PrinterEmulator& destino)
     {
         const QString nome = QStringLiteral("%1_%2").arg(prefixo).arg(getpid());
-        cups("lpadmin", {"-p", nome, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(destino.port())});
+        cups("lpadmin",
+             {"-p", nome, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(destino.port())});
         criadas << nome;
         return nome;
     }
@@ -96,8 +99,10 @@ TEST_F(SpoolTest, StoppedQueueFailsWithTheSpoolersCode)
     EXPECT_NE(codigo, 0);
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].texto, "Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " +
-                              QString::number(codigo));
+    EXPECT_EQ(
+        m[0].texto,
+        "Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => " +
+            QString::number(codigo));
     EXPECT_EQ(m[0].fonte, 9);
     EXPECT_TRUE(m[0].som);
 }
@@ -107,7 +112,8 @@ TEST_F(SpoolTest, RejectingQueueFailsToo)
     cups("cupsreject", {fila});
     EXPECT_NE(ImprimeSpool(temp.file("etq", kArquivo)), 0);
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
-    EXPECT_TRUE(mensagens.mensagens()[0].texto.startsWith("Problemas ao adicionar a impressão na fila"));
+    EXPECT_TRUE(
+        mensagens.mensagens()[0].texto.startsWith("Problemas ao adicionar a impressão na fila"));
 }
 
 TEST_F(SpoolTest, UnknownPrinterNamesLpt1)
@@ -116,9 +122,10 @@ TEST_F(SpoolTest, UnknownPrinterNamesLpt1)
     EXPECT_NE(ImprimeSpool(temp.file("etq", kArquivo)), 0);
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].texto, "Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma "
-                          "ou use impressão diretamente para porta da Impressora selecionando por exemplo a "
-                          "porta \"LPT1\"!");
+    EXPECT_EQ(m[0].texto,
+              "Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma "
+              "ou use impressão diretamente para porta da Impressora selecionando por exemplo a "
+              "porta \"LPT1\"!");
     EXPECT_EQ(m[0].fonte, 9);
 }
 
@@ -127,8 +134,9 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
     scratch->exec("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout) "
                   "VALUES (10, 'CAIXA', 'select 1 as um', 0)");
     scratch->exec("INSERT INTO norva_ven.layout_exp_registro VALUES (1, 10, 1, 0)");
-    scratch->exec("INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, "
-                  "ordem, tipo, conteudo) VALUES (1, 1, 1, 'C', 'X')");
+    scratch->exec(
+        "INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, "
+        "ordem, tipo, conteudo) VALUES (1, 1, 1, 'C', 'X')");
     cups("cupsdisable", {fila});
     TDadosLayoutEtiqueta dados;
     dados.dataBaseNameThread = "Data_Base";
@@ -140,5 +148,13 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
     EXPECT_FALSE(engine.ImprimeLayoutEtiqueta(false));
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
-    EXPECT_TRUE(mensagens.mensagens()[0].texto.startsWith("Problemas ao adicionar a impressão na fila"));
+    EXPECT_TRUE(
+        mensagens.mensagens()[0].texto.startsWith("Problemas ao adicionar a impressão na fila"));
+}
+
+TEST_F(SpoolTest, TextDevicePrintsTheLinesOnTheCurrentPrinter)
+{
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "PRN"), 0);
+    ASSERT_TRUE(impressora->waitForJobs(1, 20000));
+    EXPECT_EQ(impressora->jobs()[0], QByteArray("^XA^FDAçúcar^FDPão^XZ\r\n"));
 }

@@ -28,8 +28,8 @@ PrinterEmulator::PrinterEmulator(quint16 port, const QString& folder, const QStr
         ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listener, 16) != 0) {
         ::close(m_listener);
-        throw std::runtime_error("printer emulator: cannot listen on " +
-                                 address.toStdString() + ":" + std::to_string(port));
+        throw std::runtime_error("printer emulator: cannot listen on " + address.toStdString() +
+                                 ":" + std::to_string(port));
     }
     socklen_t len = sizeof addr;
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
