@@ -447,3 +447,42 @@ TEST(PreencheModeloTest, ReplacesOnlyPlaceholdersFoundWithExactCase)
     EXPECT_EQ(PreencheModelo("<<UNICODE NOME>>|<<unicode nome>>", nomes, valores), "Co|Co");
     EXPECT_EQ(PreencheModelo("<<OUTRO>>", nomes, valores), "<<OUTRO>>");
 }
+
+struct MascaraCase
+{
+    const char* expressao;
+    const char* esperado;
+};
+
+class ServerMaskTest : public DbTest, public ::testing::WithParamInterface<MascaraCase>
+{
+};
+
+// The shapes the combined statement sends, with the masks' Oracle meaning.
+TEST_P(ServerMaskTest, FormatsAsOracle)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral("SELECT ") + QString::fromUtf8(GetParam().expressao) + " AS v";
+    q.Open();
+    EXPECT_EQ(q.Fields(0).asString(), QString::fromUtf8(GetParam().esperado));
+}
+
+#define NLS "'NLS_NUMERIC_CHARACTERS='',.'''"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerMaskTest,
+    ::testing::Values(
+        MascaraCase{"TO_CHAR(1234.5, 'FM9G990D00', " NLS ")", "1.234,50"},
+        MascaraCase{"TO_CHAR(0.5, '990D000', " NLS ")", "   0,500"},
+        MascaraCase{"TRIM(TO_CHAR(0.5, '990D000', " NLS "))", "0,500"},
+        MascaraCase{"TO_CHAR(-3.456, 'FM990D00', " NLS ")", "-3,46"},
+        MascaraCase{"TO_CHAR(2.675::float8, 'FM990D00', " NLS ")", "2,68"},
+        MascaraCase{"TO_CHAR(7::bigint, 'FM0000', " NLS ")", "0007"},
+        MascaraCase{"TO_CHAR(42, '999990', " NLS ")", "     42"},
+        MascaraCase{"TO_CHAR(1234567, '9G999G990', " NLS ")", " 1.234.567"},
+        MascaraCase{"TO_CHAR(1.5, 'FM990.00', " NLS ")", "1.50"},
+        MascaraCase{"TO_CHAR(NULL::numeric, 'FM990D00', " NLS ")", ""},
+        MascaraCase{"TO_CHAR(TIMESTAMP '2026-12-05 08:05:09' , 'DD/MM/YYYY')", "05/12/2026"},
+        MascaraCase{"TO_CHAR(TIMESTAMP '2026-12-05 18:05:09' , 'HH24:MI')", "18:05"},
+        MascaraCase{"RPAD(TRIM(TO_CHAR(12.5, 'FM990D00', " NLS ")), 8) || '|'", "12,50   |"},
+        MascaraCase{"RPAD('ABCDEF', 3)", "ABC"}, MascaraCase{"TRIM('  a b  ')", "a b"}));
+#undef NLS

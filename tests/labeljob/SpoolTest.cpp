@@ -1,5 +1,6 @@
 // Printing through the test cupsd (scripts/services/cups.sh): its default queue sends raw
 // to NORVA_TEST_CUPS_PRINTER_PORT, where each test runs its printer emulator.
+#include "ImpressoraTexto.h"
 #include "LabelTestSupport.h"
 #include "PrinterEmulator.h"
 #include "TestDatabase.h"
@@ -157,4 +158,14 @@ TEST_F(SpoolTest, TextDevicePrintsTheLinesOnTheCurrentPrinter)
     EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "PRN"), 0);
     ASSERT_TRUE(impressora->waitForJobs(1, 20000));
     EXPECT_EQ(impressora->jobs()[0], QByteArray("^XA^FDAçúcar^FDPão^XZ\r\n"));
+}
+
+TEST_F(SpoolTest, QPrinterTextDevicePrintsADocumentOnTheCurrentPrinter)
+{
+    InstalaImpressoraTextoQPrinter();
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "TSPRN"), 0);
+    setDispositivoTexto({});
+    ASSERT_TRUE(impressora->waitForJobs(1, 30000));
+    EXPECT_FALSE(impressora->jobs()[0].isEmpty());
+    EXPECT_TRUE(mensagens.mensagens().empty());
 }
