@@ -57,6 +57,10 @@ DECLARE
     v_caracteres text[];
     v_texto      text := pg_catalog.to_char(p_valor, p_formato);
 BEGIN
+    -- A value too wide for the mask is all "#" in Oracle, the sign's place included.
+    IF position('#' in v_texto) > 0 THEN
+        RETURN repeat('#', length(regexp_replace(p_formato, 'FM', '', 'i')) + 1);
+    END IF;
     v_caracteres := regexp_match(p_nls, 'NLS_NUMERIC_CHARACTERS\s*=\s*''(.)(.)''', 'i');
     -- "." and "," written in the mask itself are literal in Oracle: only D and G follow NLS.
     IF v_caracteres IS NULL OR p_formato !~* '[DG]' THEN

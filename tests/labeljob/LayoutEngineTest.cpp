@@ -480,6 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
         MascaraCase{"TO_CHAR(42, '999990', " NLS ")", "     42"},
         MascaraCase{"TO_CHAR(1234567, '9G999G990', " NLS ")", " 1.234.567"},
         MascaraCase{"TO_CHAR(1.5, 'FM990.00', " NLS ")", "1.50"},
+        MascaraCase{"TO_CHAR(1234, '999', " NLS ")", "####"},
+        MascaraCase{"TO_CHAR(1234.5, 'FM990D0', " NLS ")", "######"},
         MascaraCase{"TO_CHAR(NULL::numeric, 'FM990D00', " NLS ")", ""},
         MascaraCase{"TO_CHAR(TIMESTAMP '2026-12-05 08:05:09' , 'DD/MM/YYYY')", "05/12/2026"},
         MascaraCase{"TO_CHAR(TIMESTAMP '2026-12-05 18:05:09' , 'HH24:MI')", "18:05"},
