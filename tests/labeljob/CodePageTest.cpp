@@ -8,6 +8,7 @@ struct EncodeCase
 {
     const char* texto; // UTF-8
     QByteArray bytes;
+    friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.texto; }
 };
 
 class Windows1252Test : public ::testing::TestWithParam<EncodeCase>

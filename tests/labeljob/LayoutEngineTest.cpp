@@ -219,6 +219,10 @@ struct AbateCase
     bool seta;
     const char* cracha;
     int chamadas;
+    friend void PrintTo(const AbateCase& c, std::ostream* os)
+    {
+        *os << "seta=" << c.seta << " cracha='" << c.cracha << "'";
+    }
 };
 
 class SlaughterMarkTest : public LayoutEngineTest, public ::testing::WithParamInterface<AbateCase>
@@ -362,6 +366,10 @@ struct ChecagemCase
     double id;
     const char* resolucao;
     const char* mensagem;
+    friend void PrintTo(const ChecagemCase& c, std::ostream* os)
+    {
+        *os << "layout " << c.id << " resolution " << c.resolucao;
+    }
 };
 
 class LayoutCheckTest : public ImprimeLayoutTest, public ::testing::WithParamInterface<ChecagemCase>
@@ -452,6 +460,7 @@ struct MascaraCase
 {
     const char* expressao;
     const char* esperado;
+    friend void PrintTo(const MascaraCase& c, std::ostream* os) { *os << c.expressao; }
 };
 
 class ServerMaskTest : public DbTest, public ::testing::WithParamInterface<MascaraCase>

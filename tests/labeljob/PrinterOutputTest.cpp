@@ -110,6 +110,7 @@ struct FalhaCase
 {
     const char* porta; // "RECUSADA": a TCP port nobody listens on
     const char* mensagem;
+    friend void PrintTo(const FalhaCase& c, std::ostream* os) { *os << '"' << c.porta << '"'; }
 };
 
 class PortFailureTest : public PrinterOutputTest, public ::testing::WithParamInterface<FalhaCase>
@@ -193,6 +194,7 @@ struct DispositivoCase
 {
     const char* porta;
     const char* caminho;
+    friend void PrintTo(const DispositivoCase& c, std::ostream* os) { *os << c.porta; }
 };
 
 class DevicePathTest : public ::testing::TestWithParam<DispositivoCase>
