@@ -380,7 +380,8 @@ void TQuery::buildFields()
     m_fields.resize(count);
     QStringList seen;
     for (int i = 0; i < count; ++i) {
-        QString name = oracleColumnName(QString::fromUtf8(PQfname(m_result, i)));
+        const QString serverName = QString::fromUtf8(PQfname(m_result, i));
+        QString name = oracleColumnName(serverName);
         int repeats = 0;
         for (const QString& s : seen) {
             if (s.compare(name, Qt::CaseInsensitive) == 0)
@@ -392,6 +393,7 @@ void TQuery::buildFields()
         TField& f = m_fields[i];
         f.m_query = this;
         f.m_name = name;
+        f.m_serverName = serverName;
         f.m_type = PQftype(m_result, i);
         f.m_category = categoryOf(f.m_type);
         f.m_index = i;

@@ -63,6 +63,8 @@ class TField
 {
 public:
     const QString& fieldName() const { return m_name; }
+    // The column's name exactly as the server returned it, for SQL that refers to it.
+    const QString& serverName() const { return m_serverName; }
     TFieldCategory category() const { return m_category; }
     int index() const { return m_index; }
 
@@ -78,6 +80,7 @@ private:
     friend class TQuery;
     const class TQuery* m_query = nullptr;
     QString m_name;
+    QString m_serverName;
     TFieldCategory m_category = TFieldCategory::Other;
     unsigned int m_type = 0;
     int m_index = 0;

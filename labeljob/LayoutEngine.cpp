@@ -1,0 +1,563 @@
+#include "LayoutEngine.h"
+
+#include "CodePage.h"
+#include "Exceptions.h"
+#include "FormatSettings.h"
+#include "Mensagens.h"
+#include "Norva.h"
+#include "ParametrosEtiqueta.h"
+#include "PrinterOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace norva {
+
+namespace {
+
+constexpr int kRenomeacoesArquivo = 11;
+
+const QString kNls = QStringLiteral("'NLS_NUMERIC_CHARACTERS='',.'''");
+
+QString literalSql(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString identificadorSql(const QString& nome)
+{
+    QString n = nome;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString textoInteiro(const TField& campo)
+{
+    return campo.isNull() ? QString() : QString::number(qint64(std::trunc(campo.asFloat())));
+}
+
+QString mensagemErro(const std::exception& e)
+{
+    if (const auto* n = dynamic_cast<const Exception*>(&e))
+        return n->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The thread's default database while the engine works, so that the shared routines
+// (RetornaCampo, RetornaEmpresa) run on the job's connection.
+class BancoDaThread
+{
+public:
+    explicit BancoDaThread(const QString& nome) : m_anterior(TDatabase::defaultName())
+    {
+        TDatabase::setThreadDefaultName(nome);
+    }
+    ~BancoDaThread() { TDatabase::setThreadDefaultName(m_anterior); }
+    BancoDaThread(const BancoDaThread&) = delete;
+    BancoDaThread& operator=(const BancoDaThread&) = delete;
+
+private:
+    QString m_anterior;
+};
+
+QDateTime comoDataHora(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString)
+        return strToDateTime(v.toString());
+    return fromDelphiDate(v.toDouble());
+}
+
+} // namespace
+
+QString PastaEtiquetas()
+{
+    QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        temp = QStringLiteral("/tmp");
+    return QDir(temp).filePath(QStringLiteral("NORVA")) + QLatin1Char('/');
+}
+
+const std::vector<TParametroLayout>& ParametrosLayout()
+{
+    using T = TFieldType;
+    static const std::vector<TParametroLayout> tabela = {
+        {QStringLiteral("ID_LOTE_ENTRADA"), T::ftFloat, tdReal},
+        {QStringLiteral("NUMERO_CAIXA"), T::ftString, tdTexto},
+        {QStringLiteral("ID_IDIOMA"), T::ftFloat, tdReal},
+        {QStringLiteral("MAQUINA"), T::ftString, tdTexto},
+        {QStringLiteral("DATA_IMPRESSA"), T::ftDateTime, tdDataHora},
+        {QStringLiteral("DATA_PRODUCAO"), T::ftDateTime, tdDataHora},
+        {QStringLiteral("DATA"), T::ftUnknown, tdDataHora},
+        {QStringLiteral("PESO"), T::ftFloat, tdReal},
+        {QStringLiteral("NUMERO_LOTE"), T::ftFloat, tdReal},
+        {QStringLiteral("DATA_VALIDADE"), T::ftDate, tdDataHora},
+        {QStringLiteral("QUANTIDADE"), T::ftFloat, tdReal},
+        {QStringLiteral("CODIGO_PRODUTO"), T::ftString, tdTexto},
+        {QStringLiteral("TARA_CAIXA"), T::ftFloat, tdReal},
+        {QStringLiteral("TARA_EMBALAGEM"), T::ftFloat, tdReal},
+        {QStringLiteral("PESO_BRUTO"), T::ftFloat, tdReal},
+        {QStringLiteral("PESO_LIQUIDO"), T::ftFloat, tdReal},
+        {QStringLiteral("SEQUENCIAL_PRODUTO"), T::ftFloat, tdReal},
+        {QStringLiteral("CODIGO_EMPRESA"), T::ftFloat, tdReal},
+        {QStringLiteral("EMPRESA"), T::ftFloat, tdReal},
+        {QStringLiteral("CLIENTE"), T::ftFloat, tdReal},
+        {QStringLiteral("CODIGO_FABRICA"), T::ftString, tdTexto},
+        {QStringLiteral("PRODUTO_SIMILAR"), T::ftString, tdTexto},
+        {QStringLiteral("SEQUENCIAL_PRODUTO_SIMILAR"), T::ftFloat, tdReal},
+        {QStringLiteral("ID_CARCACA_PESAGEM"), T::ftFloat, tdReal},
+        {QStringLiteral("CRACHA"), T::ftString, tdTexto},
+        {QStringLiteral("DATA_ABATE"), T::ftDateTime, tdDataHora},
+        {QStringLiteral("EMPRESA_CONECTADA"), T::ftFloat, tdReal},
+        {QStringLiteral("ID_PALLET"), T::ftFloat, tdReal},
+        {QStringLiteral("ID_GANCHEIRA"), T::ftFloat, tdReal},
+        {QStringLiteral("BANDA"), T::ftInteger, tdInteiro},
+        {QStringLiteral("RASTREABILIDADE"), T::ftUnknown, tdTexto},
+        {QStringLiteral("ID_TABELA_PCP"), T::ftUnknown, tdReal},
+        {QStringLiteral("ID_ITEM_TABELA_PCP"), T::ftUnknown, tdReal},
+    };
+    return tabela;
+}
+
+TLayoutEngine::TLayoutEngine(const TDadosLayoutEtiqueta& dados, TLayoutEtiquetaHooks& hooks,
+                             const TResultadoLayoutEtiqueta& estado)
+    : m_dados(dados), m_hooks(hooks), m_resultado(estado)
+{
+}
+
+void TLayoutEngine::mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro)
+{
+    m_resultado.mensagemSincronizada = texto;
+    m_resultado.tamanhoFonteMsg = tamanhoFonte;
+    m_resultado.disparaSomErro = somErro;
+    MensagemPadrao(texto, tamanhoFonte, somErro);
+}
+
+QVariant TLayoutEngine::valorParametro(const QString& nome, bool modelo) const
+{
+    const TDadosLayoutEtiqueta& d = m_dados;
+    if (nome == QLatin1String("ID_LOTE_ENTRADA"))
+        return d.idLoteEntrada;
+    if (nome == QLatin1String("NUMERO_CAIXA"))
+        return d.numeroCaixa;
+    if (nome == QLatin1String("ID_IDIOMA"))
+        return d.idIdioma;
+    if (nome == QLatin1String("MAQUINA"))
+        return TextoValor(RetornaCampo(QStringLiteral("NORVA_PCP.PARAMETRO_BALANCA"),
+                                       QStringLiteral("ID_PARAMETRO_BALANCA"),
+                                       QStringLiteral("upper(ESTACAO)"), NomeTerminal().toUpper()));
+    if (nome == QLatin1String("DATA_IMPRESSA"))
+        return d.dataImpressa;
+    if (nome == QLatin1String("DATA_PRODUCAO") || nome == QLatin1String("DATA"))
+        return d.dataProducao;
+    if (nome == QLatin1String("PESO") || nome == QLatin1String("PESO_LIQUIDO"))
+        return d.pesoLiquido;
+    if (nome == QLatin1String("NUMERO_LOTE"))
+        return d.numeroLote;
+    if (nome == QLatin1String("DATA_VALIDADE"))
+        return modelo || !d.dataValidade.isValid() ? QVariant(d.dataValidade)
+                                                   : QVariant(d.dataValidade.date());
+    if (nome == QLatin1String("QUANTIDADE"))
+        return double(d.qtdPC);
+    if (nome == QLatin1String("CODIGO_PRODUTO"))
+        return d.codigoProduto;
+    if (nome == QLatin1String("TARA_CAIXA"))
+        return d.taraCaixa;
+    if (nome == QLatin1String("TARA_EMBALAGEM"))
+        return d.taraEmbalagem;
+    if (nome == QLatin1String("PESO_BRUTO"))
+        return d.pesoBruto;
+    if (nome == QLatin1String("SEQUENCIAL_PRODUTO"))
+        return d.sequencialProduto;
+    if (nome == QLatin1String("CODIGO_EMPRESA") || nome == QLatin1String("EMPRESA")) {
+        if (d.idLinhaProducao == 0)
+            return d.codigoEmpresa;
+        const QVariant daLinha = RetornaCampo(
+            QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+            QStringLiteral("ID_LINHA_PRODUCAO"), d.idLinhaProducao);
+        if (!modelo && TextoValor(daLinha).trimmed().isEmpty())
+            return d.codigoEmpresa;
+        return daLinha;
+    }
+    if (nome == QLatin1String("CLIENTE"))
+        return d.codigoCliente;
+    if (nome == QLatin1String("CODIGO_FABRICA"))
+        return d.codigoFabricaCodBar;
+    if (nome == QLatin1String("PRODUTO_SIMILAR"))
+        return TextoValor(d.codigoProdutoSimilar);
+    if (nome == QLatin1String("SEQUENCIAL_PRODUTO_SIMILAR"))
+        return d.sequencialProdutoSimilar;
+    if (nome == QLatin1String("ID_CARCACA_PESAGEM"))
+        return d.idCarcacaPesagem;
+    if (nome == QLatin1String("CRACHA"))
+        return d.cracha;
+    if (nome == QLatin1String("DATA_ABATE"))
+        return comoDataHora(d.dataAbate);
+    if (nome == QLatin1String("EMPRESA_CONECTADA"))
+        return RetornaEmpresa().toDouble();
+    if (nome == QLatin1String("ID_PALLET"))
+        return d.idPallet;
+    if (nome == QLatin1String("ID_GANCHEIRA"))
+        return d.idGancheira;
+    if (nome == QLatin1String("BANDA"))
+        return d.banda;
+    if (nome == QLatin1String("RASTREABILIDADE"))
+        return d.rastreabilidade;
+    if (nome == QLatin1String("ID_TABELA_PCP"))
+        return d.idTabelaPcp;
+    if (nome == QLatin1String("ID_ITEM_TABELA_PCP"))
+        return d.idItemTabelaPcp;
+    return {};
+}
+
+void TLayoutEngine::atribuiParametrosRegistro(TQuery& q) const
+{
+    const QStringList usados = q.paramNames();
+    for (const TParametroLayout& p : ParametrosLayout()) {
+        if (p.tipoRegistro == TFieldType::ftUnknown ||
+            !usados.contains(p.nome, Qt::CaseInsensitive))
+            continue;
+        AtribuiParametro(q.ParamByName(p.nome), p.tipoRegistro, valorParametro(p.nome, false));
+    }
+}
+
+void TLayoutEngine::PreencheParametrosModelo(const QString& sql,
+                                             TParametrosEtiquetaList& lista) const
+{
+    QStringList usados;
+    rewriteNamedParameters(sql, &usados);
+    for (const TParametroLayout& p : ParametrosLayout()) {
+        if (usados.contains(p.nome, Qt::CaseInsensitive))
+            lista.Add({p.nome, valorParametro(p.nome, true), p.tipoModelo});
+    }
+}
+
+QString TLayoutEngine::proximoNomeArquivo(const QString& pasta) const
+{
+    // The box number becomes part of a path: keep it inside the label folder.
+    QString caixa = m_dados.numeroCaixa;
+    caixa.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString base = pasta + QStringLiteral("etiqueta_") + caixa;
+    QString nome = base;
+    int renomeacoes = 0;
+    while (QFileInfo::exists(nome)) {
+        if (renomeacoes == kRenomeacoesArquivo)
+            throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") +
+                            nome + QStringLiteral("\": o nome já existe!"));
+        nome = base + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"));
+        ++renomeacoes;
+    }
+    return nome;
+}
+
+bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
+{
+    if (secundaria && std::trunc(m_dados.idLayoutImpressaoSecundaria) < 1)
+        return true;
+    const double idLayout =
+        secundaria ? m_dados.idLayoutImpressaoSecundaria : m_dados.idLayoutImpressao;
+    BancoDaThread banco(m_dados.dataBaseNameThread);
+
+    TLayout layout;
+    bool modelo = false;
+    {
+        TQuery q(m_dados.dataBaseNameThread);
+        q.SQL() << QStringLiteral(
+            "SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP,        L.DESCRICAO,        L.PREFIXO,        "
+            "L.EXTENSAO,        L.TIPO,        L.ID_IDIOMA,        L.SQL,        L.ATIVO,        "
+            "COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT  FROM NORVA_VEN.LAYOUT_EXP L  WHERE "
+            "L.ID_LAYOUT_EXP = :ID_LAYOUT ");
+        q.ParamByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
+        q.Open();
+        if (q.Eof()) {
+            mostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") +
+                               floatToStr(idLayout) + QStringLiteral(")!"),
+                           20, true);
+            Abort();
+        }
+        layout.id = q.FieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+        layout.descricao = q.FieldByName(QStringLiteral("DESCRICAO")).asString();
+        layout.sql = q.FieldByName(QStringLiteral("SQL")).asString();
+        const TField& ativo = q.FieldByName(QStringLiteral("ATIVO"));
+        layout.ativo = ativo.isNull() ? 1 : ativo.asFloat();
+        modelo = q.FieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+    }
+    const bool resultado =
+        modelo ? imprimeModelo(layout, idLayout) : imprimeRegistro(layout, idLayout);
+    m_resultado.etiquetaImpressa = resultado;
+    return resultado;
+}
+
+bool TLayoutEngine::imprimeModelo(const TLayout& layout, double idLayout)
+{
+    TParametrosEtiquetaList lista;
+    PreencheParametrosModelo(layout.sql, lista);
+    try {
+        lista.ImprimeLayout(m_dados.portaImpressora, m_dados.sqlFixaImpressao, QString(), idLayout);
+        return true;
+    } catch (const std::exception& e) {
+        mostraMensagem(mensagemErro(e), 20, true);
+        return false;
+    }
+}
+
+bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
+{
+    const QString pasta = PastaEtiquetas();
+    QDir().mkpath(pasta);
+    QString arquivo;
+    bool resultado = false;
+    bool arquivoCompleto = false;
+    m_instrucao.clear();
+    m_arquivo.clear();
+    try {
+        arquivo = proximoNomeArquivo(pasta);
+        m_arquivo = arquivo;
+        if (layout.ativo == 0) {
+            const QString inativo = QStringLiteral("O Layout Informado(") + floatToStr(idLayout) +
+                                    QStringLiteral(") encontra-se inativo! Por favor, verifique!");
+            mostraMensagem(inativo, 20, true);
+            throw Exception(inativo);
+        }
+
+        const QString consulta = m_dados.sqlFixaImpressao.trimmed().isEmpty()
+                                     ? layout.sql
+                                     : m_dados.sqlFixaImpressao.trimmed();
+        TQuery dados(m_dados.dataBaseNameThread);
+        dados.SQL() << consulta;
+        atribuiParametrosRegistro(dados);
+        dados.Open();
+
+        QString lista;
+        {
+            TQuery campos(m_dados.dataBaseNameThread);
+            campos.SQL() << QStringLiteral(
+                "SELECT /*PRG #8214*/ r.ordem ordem_registro       , l.ID_LAYOUT_EXP_CAMPO       "
+                ", l.ID_LAYOUT_EXP_REGISTRO       , l.ORDEM       , l.TIPO       , l.FORMATO       "
+                ", l.TAMANHO       , l.CONTEUDO       , l.NOME       , l.ELIMINA_ESPACO_VAZIO      "
+                " "
+                ", r.FIXO    FROM NORVA_VEN.LAYOUT_EXP_CAMPO l,         "
+                "norva_ven.layout_exp_registro r   WHERE l.id_layout_exp_registro = "
+                "r.id_layout_exp_registro     AND r.id_layout_exp = :id_layout_exp   ORDER BY "
+                "r.ordem, l.ordem");
+            campos.ParamByName(QStringLiteral("id_layout_exp")).setAsFloat(layout.id);
+            campos.Open();
+            for (; !campos.Eof(); campos.Next())
+                MontaColunaLayout(campos, dados, lista);
+        }
+
+        // PostgreSQL wants a name for a subquery in FROM.
+        m_instrucao =
+            lista.isEmpty()
+                ? QStringLiteral("SELECT NULL LINHA FROM (") + consulta + QStringLiteral(") DADOS")
+                : lista + QStringLiteral("   FROM (") + consulta + QStringLiteral(") DADOS");
+        TQuery etiqueta(m_dados.dataBaseNameThread);
+        etiqueta.SQL() << m_instrucao;
+        atribuiParametrosRegistro(etiqueta);
+        etiqueta.Open();
+
+        if (etiqueta.Eof()) {
+            QString texto =
+                QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") +
+                floatToStr(idLayout) + QStringLiteral(") ! Parametros: ");
+            const QStringList nomes = etiqueta.paramNames();
+            for (const QString& nome : nomes)
+                texto += nome + QStringLiteral(" = ") +
+                         TextoValor(etiqueta.ParamByName(nome).value()) + QLatin1Char('\r');
+            texto += QStringLiteral("Total parametros: ") + QString::number(nomes.size());
+            m_resultado.mensagemSincronizada = texto;
+            m_resultado.tamanhoFonteMsg = 20;
+            m_resultado.disparaSomErro = true;
+            m_hooks.CancelaImpressao(QStringLiteral("02-") + texto);
+            mostraMensagem(texto, 20, true);
+        } else {
+            QFile saida(arquivo);
+            if (!saida.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") +
+                                arquivo + QStringLiteral("\": ") + saida.errorString());
+            const CodePage ansi = CodePage::fromSettings();
+            QByteArray conteudo;
+            QString direto;
+            auto escreveLinha = [&](const QString& linha) {
+                conteudo += ansi.encode(linha.trimmed());
+                conteudo += "\r\n";
+            };
+            for (; !etiqueta.Eof(); etiqueta.Next()) {
+                QString linha;
+                QString registroAnterior;
+                for (int i = 0; i < etiqueta.FieldCount(); ++i) {
+                    const TField& campo = etiqueta.Fields(i);
+                    const QString valor = campo.asString();
+                    if (m_resultado.Impressaodll) {
+                        direto += campo.fieldName().contains(QLatin1String("UNICODE"))
+                                      ? HexParaTexto(valor)
+                                      : valor;
+                        continue;
+                    }
+                    const QString registro = campo.fieldName().section(QLatin1Char('_'), 0, 0);
+                    if (i == 0) {
+                        linha = valor;
+                    } else if (registro == registroAnterior) {
+                        linha += valor;
+                    } else {
+                        escreveLinha(linha);
+                        linha = valor;
+                    }
+                    registroAnterior = registro;
+                }
+                if (!m_resultado.Impressaodll)
+                    escreveLinha(linha);
+            }
+            if (saida.write(conteudo) != conteudo.size())
+                throw Exception(QStringLiteral("Não foi possível gravar o arquivo de etiqueta \"") +
+                                arquivo + QStringLiteral("\": ") + saida.errorString());
+            saida.close();
+            resultado = true;
+            if (m_resultado.Impressaodll) {
+                try {
+                    EnviaImpressora(direto, m_dados.portaImpressora);
+                } catch (const Exception&) {
+                    resultado = false;
+                }
+            } else {
+                arquivoCompleto = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        const QString texto = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de "
+                                             "Impressão !\r") +
+                              floatToStr(layout.id) + QStringLiteral(" - ") + layout.descricao +
+                              QStringLiteral("!\r\r") + mensagemErro(e);
+        resultado = false;
+        arquivoCompleto = false;
+        mostraMensagem(texto, 9, true);
+        try {
+            m_hooks.CancelaImpressao(QStringLiteral("03-") + texto);
+        } catch (...) {
+            if (!arquivo.isEmpty())
+                QFile::remove(arquivo);
+            m_resultado.Impressaodll = false;
+            throw;
+        }
+    }
+
+    // Closing work, whatever happened above. A failing mark ends the job, but the label
+    // file must not outlive it.
+    struct Limpeza
+    {
+        const QString& arquivo;
+        TResultadoLayoutEtiqueta& r;
+        ~Limpeza()
+        {
+            if (!arquivo.isEmpty() && QFileInfo::exists(arquivo))
+                QFile::remove(arquivo);
+            r.Impressaodll = false;
+        }
+    } limpeza{arquivo, m_resultado};
+
+    if (idLayout != 0)
+        MarcaUsoLayout(m_dados.dataBaseNameThread, idLayout);
+    if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade &&
+        !m_dados.cracha.trimmed().isEmpty())
+        m_hooks.MarcaRegistroAbate();
+    if (!m_resultado.Impressaodll && arquivoCompleto) {
+        const int codigo = m_dados.usaSpoolImpressora
+                               ? ImprimeSpool(arquivo)
+                               : ImprimePorta(arquivo, m_dados.portaImpressora);
+        resultado = codigo == 0;
+        if (!resultado) {
+            m_resultado.disparaSomErro = true;
+            m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+        }
+    }
+    return resultado;
+}
+
+void TLayoutEngine::MontaColunaLayout(const TQuery& campo, const TQuery& dados, QString& lista)
+{
+    const QString tipo = campo.FieldByName(QStringLiteral("TIPO")).asString();
+    const QString conteudo = campo.FieldByName(QStringLiteral("CONTEUDO")).asString();
+    const QString r = textoInteiro(campo.FieldByName(QStringLiteral("ORDEM_REGISTRO")));
+    const bool unicode = tipo == QLatin1String("U");
+    const QString s = unicode ? QStringLiteral("UNICODE") : QString();
+    const QString f = literalSql(campo.FieldByName(QStringLiteral("FORMATO")).asString());
+    const QString t = textoInteiro(campo.FieldByName(QStringLiteral("TAMANHO")));
+    const bool trim = campo.FieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asFloat() == 1;
+    const bool fixo = campo.FieldByName(QStringLiteral("FIXO")).asFloat() == 1;
+    const QString apelido = QStringLiteral(" AS X") + r;
+
+    QString expressao;
+    if (tipo != QLatin1String("V") && !unicode) {
+        const QString k = literalSql(conteudo);
+        if (trim)
+            expressao = QStringLiteral(" TRIM(") + k + QStringLiteral(")") + apelido;
+        else if (fixo)
+            expressao = QStringLiteral(" RPAD(") + k + QStringLiteral(", ") + t +
+                        QStringLiteral(")") + apelido;
+        else
+            expressao = k + apelido;
+    } else {
+        if (unicode)
+            m_resultado.Impressaodll = true;
+        // The column as the layout names it; the server's own spelling goes into the SQL.
+        const TField* coluna = nullptr;
+        for (int i = 0; i < dados.FieldCount() && !coluna; ++i) {
+            if (dados.Fields(i).fieldName() == conteudo)
+                coluna = &dados.Fields(i);
+        }
+        if (!coluna)
+            coluna = &dados.FieldByName(conteudo);
+        const QString c = identificadorSql(coluna->serverName());
+        const QString numero = QStringLiteral("TO_CHAR(") + c + QStringLiteral(", ") + f +
+                               QStringLiteral(", ") + kNls + QStringLiteral(")");
+        const QString data =
+            QStringLiteral("TO_CHAR(") + c + QStringLiteral(" , ") + f + QStringLiteral(")");
+        switch (coluna->category()) {
+        case TFieldCategory::Number:
+            if (fixo)
+                expressao = trim ? QStringLiteral(" TRIM(") + numero + QStringLiteral(")")
+                                 : QStringLiteral(" RPAD(TRIM(") + numero + QStringLiteral("), ") +
+                                       t + QStringLiteral(")");
+            else
+                expressao = trim ? QStringLiteral(" TRIM( ") + numero + QStringLiteral(")")
+                                 : QLatin1Char(' ') + numero;
+            break;
+        case TFieldCategory::Date:
+            if (fixo)
+                expressao = trim ? QStringLiteral(" TRIM(") + data + QStringLiteral(")")
+                                 : QStringLiteral(" RPAD(") + data + QStringLiteral(", ") + t +
+                                       QStringLiteral(")");
+            else
+                expressao = trim ? QStringLiteral(" TRIM( ") + data + QStringLiteral(")")
+                                 : QLatin1Char(' ') + data;
+            break;
+        case TFieldCategory::Text:
+            if (trim)
+                expressao = QStringLiteral(" TRIM(") + c + QStringLiteral(")");
+            else if (fixo)
+                expressao =
+                    QStringLiteral(" RPAD(") + c + QStringLiteral(", ") + t + QStringLiteral(")");
+            else
+                expressao = QLatin1Char(' ') + c;
+            break;
+        case TFieldCategory::Other:
+            return;
+        }
+        expressao += apelido + s;
+    }
+    if (expressao.trimmed().isEmpty())
+        return;
+    lista += lista.isEmpty() ? QStringLiteral("SELECT ") + expressao
+                             : QStringLiteral(", \r") + expressao;
+}
+
+} // namespace norva

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace norva {
+
+// Moves finished label text to the printer: a port or device written raw, a network label
+// printer ("tcp://host:port"), or a raw job on the print spooler (CUPS). The label text is
+// printer language and leaves unchanged apart from its character encoding.
+//
+// Printer designations: "GENERIC" (any case) is the first spooler destination whose name
+// contains it; "PRN" and "TSPRN" (exact case) print the text as lines on the current
+// printer; "tcp://host:port" is a network printer; "LPTn" and "COMn" are the devices of
+// the settings Devices/LPTn and Devices/COMn (default /dev/lp(n-1), /dev/ttyS(n-1));
+// anything else is a file or device path.
+
+// Sends the lines of a label file joined, with one CR LF after them. 0 when sent; 1 on a
+// failure, which has been shown to the operator, except a missing file, which is silent.
+int ImprimePorta(const QString& arquivo, const QString& porta);
+
+// Queues the label file byte for byte as a raw job. An empty printer name means the
+// current printer. 0 when the job was scheduled, otherwise the spooler's status code; each
+// failure has been shown to the operator.
+int ImprimeSpool(const QString& arquivo, const QString& impressora = {});
+
+// Sends a text as UTF-8 (with CR LF, except through "GENERIC"). A text of blanks sends
+// nothing. Throws norva::Exception "Problemas ao abrir conexão com a porta ..." on any
+// failure.
+void EnviaImpressora(const QString& texto, const QString& porta, bool naoUsado = false);
+
+// Raw spooler job of the text as UTF-8 on the first destination whose name contains nome
+// (which becomes the current printer). Reports nothing.
+void ImprimeGenerico(const QString& nome, const QString& texto);
+
+// The process's current printer: the one "GENERIC" selected last, else the spooler's
+// default destination; empty when there is none.
+QString ImpressoraAtual();
+void setImpressoraAtual(const QString& nome);
+
+// What happened to an output, at the step where it failed.
+enum class TFalhaSaida
+{
+    Nenhuma,
+    Nome,       // the designation names no usable output
+    Abertura,   // the output could not be opened
+    Escrita,    // writing failed
+    Fechamento, // closing failed
+};
+
+// Opens the output a designation names and writes the bytes in one piece after the open
+// succeeded, then closes it. "PRN"/"TSPRN" are not handled here.
+TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados);
+
+// The device path a port designation stands for ("LPT1" -> /dev/lp0 ...).
+QString CaminhoDispositivo(const QString& porta);
+
+// Prints text lines on the current printer (the platform's text-printing device). The
+// default prints them as a plain-text spooler job; a window library may install QPrinter.
+using TDispositivoTexto = std::function<bool(const QStringList& linhas)>;
+TDispositivoTexto setDispositivoTexto(TDispositivoTexto dispositivo);
+bool ImprimeLinhasTexto(const QStringList& linhas);
+
+} // namespace norva

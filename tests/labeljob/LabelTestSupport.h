@@ -1,0 +1,93 @@
+#pragma once
+
+#include "FormatSettings.h"
+#include "LayoutEngine.h"
+#include "Mensagens.h"
+#include "PrinterOutput.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace norva::test {
+
+struct Mensagem
+{
+    QString texto;
+    int fonte = 0;
+    bool som = false;
+};
+
+// Answers the standard message window and keeps what it was asked to show.
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+    {
+        m_previous = setMensagemPadraoHandler([this](const QString& t, int f, bool s) {
+            std::lock_guard guard(m_lock);
+            m_mensagens.push_back({t, f, s});
+        });
+    }
+    ~MessageRecorder() { setMensagemPadraoHandler(std::move(m_previous)); }
+    std::vector<Mensagem> mensagens() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_mensagens;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Mensagem> m_mensagens;
+    MensagemPadraoHandler m_previous;
+};
+
+// The label job's side of the engine: records what the engine asked of it.
+class FakeHooks : public TLayoutEtiquetaHooks
+{
+public:
+    void CancelaImpressao(const QString& motivo) override { cancelamentos << motivo; }
+    void MarcaRegistroAbate() override { ++registrosAbate; }
+    QStringList cancelamentos;
+    int registrosAbate = 0;
+};
+
+// Label files and the temporary folder of one test, and the station's number format.
+class PrivateTemp
+{
+public:
+    PrivateTemp() : m_previous(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", m_dir.path().toUtf8());
+        FormatSettings::setDecimalSeparator(QLatin1Char('.'));
+        FormatSettings::setThousandSeparator(QLatin1Char(','));
+        setImpressoraAtual({});
+    }
+    ~PrivateTemp()
+    {
+        qputenv("TMPDIR", m_previous);
+        FormatSettings::setDecimalSeparator(QLatin1Char(','));
+        FormatSettings::setThousandSeparator(QLatin1Char('.'));
+        setImpressoraAtual({});
+    }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name, const QByteArray& content) const
+    {
+        const QString p = m_dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return p;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+} // namespace norva::test

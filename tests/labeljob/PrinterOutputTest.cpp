@@ -1,0 +1,223 @@
+#include "Exceptions.h"
+#include "LabelTestSupport.h"
+#include "PrinterEmulator.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QThread>
+
+using namespace norva;
+using namespace norva::test;
+
+namespace {
+
+// A port on which nothing listens.
+QString portaRecusada()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return QStringLiteral("tcp://127.0.0.1:%1").arg(p);
+}
+
+QByteArray leArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Three label lines in Windows-1252, as the layout engine writes them.
+const QByteArray kArquivo("^XA^FDA\xE7\xFA"
+                          "car\r\n^FDP\xE3o\r\n^XZ\r\n");
+const QByteArray kUnidas("^XA^FDA\xE7\xFA"
+                         "car^FDP\xE3o^XZ\r\n");
+
+} // namespace
+
+class PrinterOutputTest : public ::testing::Test
+{
+protected:
+    PrivateTemp temp;
+    MessageRecorder mensagens;
+    PrinterEmulator impressora;
+};
+
+TEST_F(PrinterOutputTest, PortGetsTheLinesJoinedAndOneLineEnd)
+{
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), impressora.designation()), 0);
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0], kUnidas);
+    EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
+TEST_F(PrinterOutputTest, DeviceFileGetsTheSameBytes)
+{
+    const QString dispositivo = temp.path() + "/lp0";
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), dispositivo), 0);
+    EXPECT_EQ(leArquivo(dispositivo), kUnidas);
+}
+
+TEST_F(PrinterOutputTest, LowerCasePrnIsAFileOfThatName)
+{
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(temp.path());
+    bool textoUsado = false;
+    auto antes = setDispositivoTexto([&](const QStringList&) { return textoUsado = true; });
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "prn"), 0);
+    setDispositivoTexto(antes);
+    QDir::setCurrent(anterior);
+    EXPECT_FALSE(textoUsado);
+    EXPECT_EQ(leArquivo(temp.path() + "/prn"), kUnidas);
+}
+
+TEST_F(PrinterOutputTest, PrnAndTsprnPrintTheTextAsLinesOnTheTextDevice)
+{
+    QList<QStringList> impressos;
+    auto antes = setDispositivoTexto([&](const QStringList& l) {
+        impressos << l;
+        return true;
+    });
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "PRN"), 0);
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "TSPRN"), 0);
+    EnviaImpressora("Coxão", "TSPRN");
+    setDispositivoTexto(antes);
+    ASSERT_EQ(impressos.size(), 3);
+    EXPECT_EQ(impressos[0], QStringList{"^XA^FDAçúcar^FDPão^XZ"});
+    EXPECT_EQ(impressos[1], impressos[0]);
+    EXPECT_EQ(impressos[2], QStringList{"Coxão"});
+}
+
+TEST_F(PrinterOutputTest, EmptyFileSendsNothingAndSucceeds)
+{
+    EXPECT_EQ(ImprimePorta(temp.file("vazio", ""), impressora.designation()), 0);
+    EXPECT_EQ(ImprimePorta(temp.file("linhas", "\r\n\r\n"), impressora.designation()), 0);
+    QThread::msleep(200);
+    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
+TEST_F(PrinterOutputTest, MissingFileFailsWithoutMessage)
+{
+    EXPECT_NE(ImprimePorta(temp.path() + "/nao_existe", impressora.designation()), 0);
+    QThread::msleep(200);
+    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
+struct FalhaCase
+{
+    const char* porta; // "RECUSADA": a TCP port nobody listens on
+    const char* mensagem;
+    friend void PrintTo(const FalhaCase& c, std::ostream* os) { *os << '"' << c.porta << '"'; }
+};
+
+class PortFailureTest : public PrinterOutputTest, public ::testing::WithParamInterface<FalhaCase>
+{
+};
+
+TEST_P(PortFailureTest, ShowsTheStepsMessageAndFails)
+{
+    QString porta = QString::fromUtf8(GetParam().porta);
+    if (porta == "RECUSADA")
+        porta = portaRecusada();
+    EXPECT_NE(ImprimePorta(temp.file("etq", kArquivo), porta), 0);
+    const auto m = mensagens.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].texto, QString::fromUtf8(GetParam().mensagem).arg(porta));
+    EXPECT_EQ(m[0].fonte, 20);
+    EXPECT_TRUE(m[0].som);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortFailureTest,
+    ::testing::Values(
+        FalhaCase{"RECUSADA", "Problemas ao abrir a porta %1 da impressora !"},
+        FalhaCase{"/nao/existe/lp0", "Problemas ao abrir a porta %1 da impressora !"},
+        FalhaCase{"tcp://127.0.0.1", "Problemas ao abrir conexão com a porta %1 da impressora !"},
+        FalhaCase{"tcp://:9100", "Problemas ao abrir conexão com a porta %1 da impressora !"},
+        FalhaCase{"/tmp", "Problemas ao abrir conexão com a porta %1 da impressora !"},
+        FalhaCase{"   ", "Problemas ao abrir conexão com a porta %1 da impressora !"},
+        FalhaCase{"/dev/full", "Problemas ao enviar dados para a impressora !"}));
+
+TEST_F(PrinterOutputTest, FailingTextDeviceIsAnOpenFailure)
+{
+    auto antes = setDispositivoTexto([](const QStringList&) { return false; });
+    EXPECT_NE(ImprimePorta(temp.file("etq", kArquivo), "PRN"), 0);
+    EXPECT_THROW(EnviaImpressora("x", "TSPRN"), Exception);
+    setDispositivoTexto(antes);
+    const auto m = mensagens.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].texto, "Problemas ao abrir a porta PRN da impressora !");
+}
+
+TEST_F(PrinterOutputTest, DirectTextGoesAsUtf8WithALineEnd)
+{
+    EnviaImpressora("^XA^FDCoração ÿ €^XZ", impressora.designation());
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0], QByteArray("^XA^FDCoração ÿ €^XZ\r\n"));
+}
+
+TEST_F(PrinterOutputTest, DirectTextOfBlanksSendsNothing)
+{
+    EXPECT_NO_THROW(EnviaImpressora(" \t\r\n ", impressora.designation()));
+    EXPECT_NO_THROW(EnviaImpressora("", portaRecusada()));
+    QThread::msleep(200);
+    EXPECT_TRUE(impressora.jobs().empty());
+}
+
+TEST_F(PrinterOutputTest, DirectTextFailureRaisesOneMessageAndShowsNone)
+{
+    const QString porta = portaRecusada();
+    try {
+        EnviaImpressora("^XA^XZ", porta);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(),
+                  "Problemas ao abrir conexão com a porta " + porta + " da impressora !");
+    }
+    EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
+TEST_F(PrinterOutputTest, LargeLabelArrivesWhole)
+{
+    QByteArray grande;
+    for (int i = 0; i < 40000; ++i)
+        grande += "^FO10,10^GFA,4,4,1,FFFF^FS\r\n";
+    EXPECT_EQ(ImprimePorta(temp.file("grande", grande), impressora.designation()), 0);
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0].size(), grande.size() - 2 * 40000 + 2);
+}
+
+struct DispositivoCase
+{
+    const char* porta;
+    const char* caminho;
+    friend void PrintTo(const DispositivoCase& c, std::ostream* os) { *os << c.porta; }
+};
+
+class DevicePathTest : public ::testing::TestWithParam<DispositivoCase>
+{
+};
+
+TEST_P(DevicePathTest, MapsWindowsPortNames)
+{
+    EXPECT_EQ(CaminhoDispositivo(GetParam().porta), QString(GetParam().caminho));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DevicePathTest,
+                         ::testing::Values(DispositivoCase{"LPT1", "/dev/lp0"},
+                                           DispositivoCase{"lpt4", "/dev/lp3"},
+                                           DispositivoCase{"COM1", "/dev/ttyS0"},
+                                           DispositivoCase{"COM12", "/dev/ttyS11"},
+                                           DispositivoCase{"COM0", "COM0"},
+                                           DispositivoCase{"LPT1:", "LPT1:"},
+                                           DispositivoCase{"/dev/usb/lp0", "/dev/usb/lp0"}));
+
+TEST(DevicePathSettingTest, SettingOverridesTheDefaultDevice)
+{
+    qputenv("NORVA_DEVICES_COM2", "/dev/ttyUSB0");
+    EXPECT_EQ(CaminhoDispositivo("com2"), "/dev/ttyUSB0");
+    qunsetenv("NORVA_DEVICES_COM2");
+}

@@ -1,0 +1,55 @@
+// norva-printer-emulator [--port N] [--address A] --dir FOLDER
+// Listens like a network label printer and saves each job it receives as a file.
+#include "PrinterEmulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Network label printer emulator: saves each received job as a file."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)."),
+                      QStringLiteral("port"), QStringLiteral("9100")});
+    parser.addOption({QStringLiteral("address"), QStringLiteral("Address to listen on."),
+                      QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the received jobs."),
+                      QStringLiteral("folder")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("dir"))) {
+        std::fprintf(stderr, "--dir is required\n");
+        return 2;
+    }
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "bad --port\n");
+        return 2;
+    }
+    // Blocked before the listener's thread starts, so that only sigwait sees them.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    try {
+        norva::PrinterEmulator emulator(quint16(port), parser.value(QStringLiteral("dir")),
+                                        parser.value(QStringLiteral("address")));
+        // The port on stdout, so that a script can start it on port 0 and learn the port.
+        std::printf("%u\n", unsigned(emulator.port()));
+        std::fflush(stdout);
+        int received = 0;
+        sigwait(&sinais, &received);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
