@@ -1,7 +1,6 @@
 #include "BarraFerramentas.h"
 
 #include <QHBoxLayout>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,10 +19,11 @@ BarraFerramentas::BarraFerramentas(QWidget* parent) : QFrame(parent)
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
     Panel_TopToolBar->setFixedHeight(3);
 
-    ToolBar1 = new QToolBar(this);
+    ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(0, 0));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_botoes = new QHBoxLayout(ToolBar1);
+    m_botoes->setContentsMargins(0, 2, 0, 2);
+    m_botoes->setSpacing(2);
 
     Panel_Separator_1 = new QFrame(this);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
@@ -49,7 +49,7 @@ BarraFerramentas::BarraFerramentas(QWidget* parent) : QFrame(parent)
 }
 
 QToolButton* BarraFerramentas::adicionaBotao(const QString& nome, const QString& texto,
-                                             const QString& dica)
+                                             const QString& dica, int posicao)
 {
     auto* botao = new QToolButton(ToolBar1);
     botao->setObjectName(nome);
@@ -59,7 +59,7 @@ QToolButton* BarraFerramentas::adicionaBotao(const QString& nome, const QString&
     botao->setAutoRaise(true);
     // Tool-bar buttons never take the focus, so that OK finds the control being edited.
     botao->setFocusPolicy(Qt::NoFocus);
-    ToolBar1->addWidget(botao);
+    m_botoes->insertWidget(posicao, botao);
     return botao;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class QToolBar;
+class QHBoxLayout;
 class QToolButton;
 
 namespace norva {
@@ -16,12 +16,18 @@ class BarraFerramentas : public QFrame
 public:
     explicit BarraFerramentas(QWidget* parent);
 
-    QToolButton* adicionaBotao(const QString& nome, const QString& texto, const QString& dica = {});
+    // posicao: where among the buttons already there; at the end by default. A button
+    // hidden with hide() leaves no gap.
+    QToolButton* adicionaBotao(const QString& nome, const QString& texto, const QString& dica = {},
+                               int posicao = -1);
 
     QFrame* Panel_TopToolBar;
-    QToolBar* ToolBar1;
+    QWidget* ToolBar1;
     QFrame* Panel_Separator_1;
     QFrame* Bevel_Panel;
+
+private:
+    QHBoxLayout* m_botoes;
 };
 
 } // namespace norva

@@ -40,9 +40,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : Protegido<QDialog>(parent)
 }
 
 QToolButton* TF_Global_Form5::adicionaBotao(const QString& nome, const QString& texto,
-                                            const QString& dica)
+                                            const QString& dica, int posicao)
 {
-    return Panel_ToolBar->adicionaBotao(nome, texto, dica);
+    return Panel_ToolBar->adicionaBotao(nome, texto, dica, posicao);
 }
 
 void TF_Global_Form5::showEvent(QShowEvent* event)

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -22,11 +21,12 @@ public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
 
     BarraFerramentas* Panel_ToolBar;
-    QToolBar* ToolBar1;
+    QWidget* ToolBar1;
     QWidget* Corpo;
     QVBoxLayout* LayoutCorpo;
 
-    QToolButton* adicionaBotao(const QString& nome, const QString& texto, const QString& dica = {});
+    QToolButton* adicionaBotao(const QString& nome, const QString& texto, const QString& dica = {},
+                               int posicao = -1);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -167,7 +167,7 @@ void TF_PesquisaGlobal5::Open(const QString& sql, int resultField, QVariant& res
         reabre();
     } else {
         m_modelo->carrega(Query);
-        escondeRowid();
+        ajustaColunas();
     }
 
     m_usaPesquisa = Style == pgWordSearch;
@@ -220,13 +220,16 @@ void TF_PesquisaGlobal5::reabre()
         Query.Open();
     }
     m_modelo->carrega(Query);
-    escondeRowid();
+    ajustaColunas();
 }
 
-void TF_PesquisaGlobal5::escondeRowid()
+void TF_PesquisaGlobal5::ajustaColunas()
 {
-    for (int c = 0; c < m_modelo->columnCount(); ++c)
+    DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
         DBGrid1->setColumnHidden(c, ehRowid(m_modelo->nomesCampos().at(c)));
+        DBGrid1->setColumnWidth(c, qMin(DBGrid1->columnWidth(c), 400));
+    }
 }
 
 void TF_PesquisaGlobal5::Localizar()

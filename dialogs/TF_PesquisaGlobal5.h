@@ -90,7 +90,8 @@ protected:
 
 private:
     void reabre();
-    void escondeRowid();
+    // Hides ROWID columns and fits the others to their contents.
+    void ajustaColunas();
 
     TQueryModel* m_modelo;
     bool m_usaPesquisa = false;

@@ -38,7 +38,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(900, 480);
 
     B_Imprime = adicionaBotao(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"));
+                              QStringLiteral("Imprimir o relatório"), 0);
     conecta(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
 
     m_modelo = new TQueryModel(this);
