@@ -18,6 +18,10 @@ void respondeQuandoModal(QPointer<QDialog> alvo, int nivel, RespostasModais::Res
     QTimer::singleShot(0, alvo.data(), [alvo, nivel, resposta] {
         if (!alvo)
             return;
+        if (!alvo->isVisible()) {
+            qWarning() << "Prepared answer dropped:" << alvo->objectName() << "was not shown";
+            return;
+        }
         if (QThread::currentThread()->loopLevel() <= nivel) {
             respondeQuandoModal(alvo, nivel, resposta);
             return;

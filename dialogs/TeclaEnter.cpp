@@ -55,9 +55,12 @@ bool TrataEnter(QWidget* ativo, bool multilinhaRecebeEnter)
 {
     if (!ativo)
         return false;
-    if (auto* grade = qobject_cast<QAbstractItemView*>(ativo)) {
-        if (qobject_cast<QTableView*>(grade)) {
+    // A grid, or the editor of one of its cells: the grid is the active control.
+    for (QWidget* w = ativo; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* grade = qobject_cast<QTableView*>(w)) {
             proximaColuna(grade);
+            if (w != ativo)
+                grade->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

@@ -89,6 +89,22 @@ TEST_F(BaseWindowsTest, SingleFormEnterMovesOnAndWrapsInGrid)
     test::salvaTela(janela, "TF_Single_Form5");
 }
 
+TEST_F(BaseWindowsTest, EnterInACellEditorCommitsAndMovesToNextColumn)
+{
+    JanelaPrincipal janela;
+    ASSERT_TRUE(mostraAtiva(janela));
+    janela.grade->setFocus();
+    janela.grade->setCurrentIndex(janela.modelo.index(0, 1));
+    janela.grade->edit(janela.modelo.index(0, 1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, janela.grade);
+    QTest::keyClicks(editor, "Picanha");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(janela.modelo.item(0, 1)->text(), "Picanha");
+    EXPECT_EQ(janela.grade->currentIndex().column(), 2);
+    EXPECT_TRUE(janela.grade->hasFocus());
+}
+
 TEST_F(BaseWindowsTest, SingleFormEnterInMultiLineBoxIsANewLine)
 {
     JanelaPrincipal janela;
