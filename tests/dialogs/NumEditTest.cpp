@@ -219,6 +219,18 @@ TEST_F(NumEditTest, PastedTextIsReadByItsDigits)
     EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
 }
 
+TEST_F(NumEditTest, ClickThatGivesFocusSelectsAll)
+{
+    edit->setValue(7.5);
+    outro->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "7.50");
+    // A second click inside the focused control just places the caret.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    EXPECT_TRUE(edit->selectedText().isEmpty());
+}
+
 TEST_F(NumEditTest, PaintsWithThousandsSeparatorWhenUnfocused)
 {
     edit->setDecimals(3);
