@@ -60,7 +60,12 @@ bool TFilter5::LimpaControleAtivo()
         return true;
     const quint64 antes = excecoesTratadas();
     ativo->clearFocus();
-    return excecoesTratadas() == antes && !ativo->hasFocus();
+    if (excecoesTratadas() != antes) {
+        // As when the exit itself is refused: the operator corrects the control.
+        ativo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return !ativo->hasFocus();
 }
 
 void TFilter5::SpeedButton2Click()

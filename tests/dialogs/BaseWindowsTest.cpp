@@ -1,3 +1,4 @@
+#include "Exceptions.h"
 #include "Guarda.h"
 #include "TCF_Login.h"
 #include "TF_Single_Form5.h"
@@ -172,6 +173,28 @@ TEST_F(BaseWindowsTest, FilterOkStaysWhileAControlRefusesItsExit)
     EXPECT_TRUE(ficouAberto);
     EXPECT_EQ(bipes.bipes, 1);
     EXPECT_DOUBLE_EQ(dialogo.peso->Value(), 15);
+}
+
+TEST_F(BaseWindowsTest, FilterOkStaysWhenTheExitHandlerFails)
+{
+    Dialogo dialogo;
+    QStringList erros;
+    const ExceptionHandler anterior = setExceptionHandler(
+        [&](QObject*, const std::exception& e) { erros << QString::fromUtf8(e.what()); });
+    conectaSaida(dialogo.edit1, [] { throw Exception(QStringLiteral("Lote inválido")); });
+    bool ficouAberto = false;
+    RespostasModais::enfileira([&](QDialog& d) {
+        ASSERT_TRUE(mostraAtiva(d));
+        dialogo.edit1->setFocus();
+        dialogo.SpeedButton2->click();
+        ficouAberto = d.isVisible() && dialogo.edit1->hasFocus();
+        EXPECT_EQ(erros, QStringList{"Lote inválido"});
+        // Cancel still leaves, whatever the exit handler says.
+        dialogo.SpeedButton1->click();
+    });
+    EXPECT_EQ(ExecutaModal(dialogo), QDialog::Rejected);
+    setExceptionHandler(anterior);
+    EXPECT_TRUE(ficouAberto);
 }
 
 TEST_F(BaseWindowsTest, FilterEnterMovesOnAndEscDoesNothing)
