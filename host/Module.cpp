@@ -2,8 +2,13 @@
 
 #include "DataModuleLibrary.h"
 #include "FormatSettings.h"
+#include "Guarda.h"
 #include "Norva.h"
 #include "SessionSetup.h"
+#include "TF_Erro.h"
+#include "TF_ImpressaoEtiquetasMensagem.h"
+#include "TF_MensagemPadrao.h"
+#include "TF_PesquisaGlobal5.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -47,12 +52,20 @@ void Modulo::load()
 {
     if (m_dataModule)
         return;
+    // Of the lookup windows only the grid one is used by the module: it alone is built.
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    F_Erro = new TF_Erro();
     m_dataModule = new TDataModule_Library();
+    instalaMensagemPadrao();
 }
 
 void Modulo::DBSync(PGconn* handle)
 {
     load();
+    setExceptionHandler([](QObject* sender, const std::exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+    });
     TDatabase& db = m_dataModule->database1();
     db.disconnect();
     db.adoptHandle(handle);
@@ -94,7 +107,17 @@ void Modulo::Ex_F_ImpressaoEtiquetasLogin(bool modal)
 
 void Modulo::LibExit()
 {
-    // Clear the reference before freeing, so that a late caller finds nothing.
+    // Clear each reference before freeing, so that a late caller finds nothing.
+    desinstalaMensagemPadrao();
+    setExceptionHandler({});
+    TF_PesquisaGlobal5* pesquisa = F_PesquisaGlobal5;
+    F_PesquisaGlobal5 = nullptr;
+    delete pesquisa;
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    // The station's message window outlives the station; it goes with the module.
+    LiberaF_ImpressaoEtiquetasMensagem();
     TDataModule_Library* dataModule = m_dataModule;
     m_dataModule = nullptr;
     delete dataModule;
