@@ -32,7 +32,6 @@ struct MaskSection
 MaskSection parseSection(const QString& mask)
 {
     MaskSection s;
-    bool inDigits = false;
     bool afterPoint = false;
     bool seenDigit = false;
     QChar quote;
@@ -55,7 +54,6 @@ MaskSection parseSection(const QString& mask)
                 literal.clear();
             }
             seenDigit = true;
-            inDigits = true;
             if (afterPoint) {
                 ++s.maxDec;
                 if (c == QLatin1Char('0'))
@@ -72,10 +70,9 @@ MaskSection parseSection(const QString& mask)
                 seenDigit = true;
             }
             afterPoint = true;
-            inDigits = true;
             continue;
         }
-        if (c == QLatin1Char(',') && inDigits && !afterPoint) {
+        if (c == QLatin1Char(',') && !afterPoint) {
             s.grouping = true;
             continue;
         }

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"#", 0, ""}, MaskCase{"0.##", 1.5, "1.5"}, MaskCase{"0.##", 2, "2"},
                       MaskCase{"#,##0.00", 1234567.891, "1,234,567.89"},
                       MaskCase{"0.00", 2.675, "2.68"}, MaskCase{"0.00", -0.001, "0.00"},
-                      MaskCase{"CX 0000", 7, "CX 0007"}, MaskCase{"0.0;(0.0)", -3.25, "(3.3)"},
+                      MaskCase{"CX 0000", 7, "CX 0007"}, MaskCase{",0", 1234567, "1,234,567"},
+                      MaskCase{"0.0;(0.0)", -3.25, "(3.3)"},
                       MaskCase{"0.0;-0.0;'zero'", 0, "zero"}));
 
 TEST(FormatSettingsTest, NumbersUseTheModuleSeparatorNotTheLocale)
