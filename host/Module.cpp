@@ -3,6 +3,8 @@
 #include "DataModuleLibrary.h"
 #include "FormatSettings.h"
 #include "Guarda.h"
+#include "ImpressoraTexto.h"
+#include "Modal.h"
 #include "Norva.h"
 #include "SessionSetup.h"
 #include "TF_Erro.h"
@@ -12,7 +14,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace norva {
@@ -20,11 +21,6 @@ namespace norva {
 namespace {
 
 constexpr qint64 kClockToleranceMs = 3LL * 60 * 60 * 1000; // 0.125 day
-
-void showWarning(const QString& text)
-{
-    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), text);
-}
 
 void printReport(const QString& text)
 {
@@ -57,6 +53,7 @@ void Modulo::load()
     F_Erro = new TF_Erro();
     m_dataModule = new TDataModule_Library();
     instalaMensagemPadrao();
+    InstalaImpressoraTextoQPrinter();
 }
 
 void Modulo::DBSync(PGconn* handle)
@@ -87,12 +84,12 @@ void Modulo::Ex_F_ImpressaoEtiquetasLogin(bool modal)
         return;
     }
     if (clocksTooFarApart(DataServidor(), localClock())) {
-        (warning ? warning : showWarning)(
-            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                   QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
     if (login) {
-        login->exec();
+        ExecutaModal(*login);
         return;
     }
     // Without a login window there is nothing to open: say what was adopted.

@@ -31,7 +31,6 @@ public:
     // Seams for the login window of the station and for tests.
     std::function<QDialog*()> loginWindowFactory;
     std::function<QDateTime()> localClock = [] { return QDateTime::currentDateTime(); };
-    std::function<void(const QString&)> warning;
     std::function<void(const QString&)> report;
 
 private:

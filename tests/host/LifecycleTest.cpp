@@ -1,5 +1,6 @@
 #include "DataModuleLibrary.h"
 #include "Exceptions.h"
+#include "Modal.h"
 #include "Module.h"
 #include "Norva.h"
 #include "Query.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <libpq-fe.h>
 
@@ -22,7 +24,6 @@ protected:
     {
         scratch = std::make_unique<ScratchDatabase>();
         host = norva::test::connectOrFail(scratch->operatorConnInfo());
-        modulo.warning = [this](const QString& text) { warnings << text; };
         modulo.report = [this](const QString& text) { reports << text; };
         modulo.load();
     }
@@ -111,7 +112,12 @@ TEST_P(ClockTest, LoginComparesTheClocks)
     stop.SQL() << "select set_config('norva.relogio_fixo', '2026-12-15 10:00:00', false) from dual";
     stop.Open();
     modulo.localClock = [&] { return server.addSecs(GetParam().localMinusServerSecs); };
+    RespostasModais::enfileira([this](QDialog& d) {
+        warnings << static_cast<QMessageBox&>(d).text();
+        d.accept();
+    });
     modulo.Ex_F_ImpressaoEtiquetasLogin(true);
+    RespostasModais::limpa();
     if (GetParam().warns) {
         EXPECT_EQ(warnings,
                   QStringList{"Data/hora do servidor é muito diferente do computador local."});
@@ -133,8 +139,10 @@ TEST_F(LifecycleTest, ANonModalLoginMakesNoClockCheck)
 {
     modulo.DBSync(host);
     modulo.localClock = [] { return QDateTime::currentDateTime().addDays(10); };
+    RespostasModais::enfileiraResultado(QMessageBox::Ok);
     modulo.Ex_F_ImpressaoEtiquetasLogin(false);
-    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(RespostasModais::pendentes(), 1);
+    RespostasModais::limpa();
 }
 
 TEST_F(LifecycleTest, TheReportSaysWhatWasAdopted)
