@@ -1,5 +1,6 @@
 -- The label job: box numbering, validation, registration and cancellation.
 -- Tables other files may also create are created minimal and grown column by column.
+SET client_min_messages = warning;
 
 -- Companies, lines, orders and lots.
 ALTER TABLE norva_fis.empresa ADD COLUMN IF NOT EXISTS sif varchar(20);
@@ -230,58 +231,66 @@ CREATE TABLE IF NOT EXISTS norva_pcp.item_prateleira (
     id_lote_entrada    numeric
 );
 
+CREATE INDEX IF NOT EXISTS item_prateleira_ultimo
+    ON norva_pcp.item_prateleira (id_prateleira, id_item_prateleira);
+CREATE INDEX IF NOT EXISTS item_prateleira_livre
+    ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_ocupado
+    ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NOT NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_caixa ON norva_pcp.item_prateleira (id_lote_entrada);
+
 -- The shelf place of a box, chosen and taken in one step that commits at its end (it runs
--- as one statement of a session in autocommit).
+-- as one statement of a session in autocommit). Candidates: the product's shelves (P) or
+-- the shelves open to any product (A).
 CREATE OR REPLACE FUNCTION norva_pcp.reserva_prateleira(
     p_tipo_prateleira varchar, p_sequencial_produto numeric, p_numero_caixa varchar)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
-    v_item numeric;
+    v_item   numeric;
+    v_ocupada numeric;
 BEGIN
     IF p_tipo_prateleira IS NULL OR p_tipo_prateleira NOT IN ('P', 'A') THEN
         RETURN;
     END IF;
-    -- Candidate places: those of the product's shelves (P) or of shelves open to any
-    -- product (A), with the shelf's number and corridor.
+    -- A shelf is full when its last place is taken.
     IF EXISTS (
-        WITH c AS (SELECT p.numero_prateleira FROM norva_pcp.prateleira p
-                    WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-                       OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
-        SELECT /*PRG #8214*/ 1 FROM c
-         WHERE (SELECT i.id_lote_entrada FROM norva_pcp.item_prateleira i
-                  JOIN norva_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
-                 WHERE p.numero_prateleira = c.numero_prateleira
+        SELECT /*PRG #8214*/ 1 FROM norva_pcp.prateleira p
+         WHERE ((p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+             OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+           AND (SELECT i.id_lote_entrada FROM norva_pcp.item_prateleira i
+                 WHERE i.id_prateleira = p.id_prateleira
                  ORDER BY i.id_item_prateleira DESC LIMIT 1) IS NOT NULL) THEN
-        -- Some shelf is full: the lowest free place of each shelf, by corridor and number.
-        WITH lugar AS (
-            SELECT i.id_item_prateleira, i.ordem, i.id_lote_entrada, p.numero_prateleira, p.corredor
-              FROM norva_pcp.item_prateleira i
-              JOIN norva_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
-             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+        -- The lowest free place of each shelf, by corridor and shelf number.
         SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-          FROM lugar l
-         WHERE l.id_lote_entrada IS NULL
-           AND l.ordem = (SELECT min(l2.ordem) FROM lugar l2
-                           WHERE l2.numero_prateleira = l.numero_prateleira
-                             AND l2.id_lote_entrada IS NULL)
-         ORDER BY l.corredor, l.numero_prateleira, l.id_item_prateleira
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NULL
+                               ORDER BY i.ordem, i.id_item_prateleira LIMIT 1) l
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+         ORDER BY p.corredor, p.numero_prateleira
          LIMIT 1;
     ELSE
-        -- Otherwise the next position after the highest one taken on any candidate shelf.
-        WITH lugar AS (
-            SELECT i.id_item_prateleira, i.ordem, i.id_lote_entrada, p.numero_prateleira, p.corredor
-              FROM norva_pcp.item_prateleira i
-              JOIN norva_pcp.prateleira p ON p.id_prateleira = i.id_prateleira
-             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+        -- The next position after the highest one taken on any candidate shelf.
+        SELECT /*PRG #8214*/ max(o.ordem) INTO v_ocupada
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT max(i.ordem) ordem FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NOT NULL) o
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL);
         SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-          FROM lugar l
-         WHERE l.id_lote_entrada IS NULL
-           AND l.ordem = coalesce((SELECT max(l2.ordem) FROM lugar l2
-                                    WHERE l2.id_lote_entrada IS NOT NULL), 0) + 1
-         ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN l.corredor END,
-                  CASE WHEN p_tipo_prateleira = 'P' THEN l.numero_prateleira END
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NULL
+                                 AND i.ordem = coalesce(v_ocupada, 0) + 1
+                               LIMIT 1) l
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+         ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN p.corredor END,
+                  CASE WHEN p_tipo_prateleira = 'P' THEN p.numero_prateleira END
          LIMIT 1;
     END IF;
 
