@@ -3,8 +3,8 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 
-#include <QRegularExpression>
 #include <cmath>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 namespace norva {
@@ -117,9 +117,8 @@ QString rewriteNamedParameters(const QString& sql, QStringList* names)
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c == QLatin1Char('\'')) {
-            const bool escapes =
-                i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                (i < 2 || !isIdentChar(sql[i - 2]));
+            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                                 (i < 2 || !isIdentChar(sql[i - 2]));
             qsizetype j = i + 1;
             while (j < n) {
                 if (escapes && sql[j] == QLatin1Char('\\')) {
@@ -155,8 +154,7 @@ QString rewriteNamedParameters(const QString& sql, QStringList* names)
                 if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
                     ++depth;
                     j += 2;
-                } else if (sql[j] == QLatin1Char('*') && j + 1 < n &&
-                           sql[j + 1] == QLatin1Char('/')) {
+                } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
                     j += 2;
                     if (--depth == 0)
                         break;
@@ -174,8 +172,7 @@ QString rewriteNamedParameters(const QString& sql, QStringList* names)
             j = j < 0 ? n : j + len;
             out += QStringView(sql).mid(i, j - i);
             i = j;
-        } else if (c == QLatin1Char(':') &&
-                   (next == QLatin1Char(':') || next == QLatin1Char('='))) {
+        } else if (c == QLatin1Char(':') && (next == QLatin1Char(':') || next == QLatin1Char('='))) {
             out += c;
             out += next;
             i += 2;
@@ -329,8 +326,7 @@ void TQuery::run(bool expectRows)
             break;
         case TFieldType::ftDate:
             types.push_back(kDateOid);
-            values.push_back(v.isNull() ? QByteArray()
-                                        : v.toDate().toString(Qt::ISODate).toLatin1());
+            values.push_back(v.isNull() ? QByteArray() : v.toDate().toString(Qt::ISODate).toLatin1());
             break;
         case TFieldType::ftDateTime:
             types.push_back(kTimestampOid);
@@ -358,8 +354,7 @@ void TQuery::run(bool expectRows)
                                     pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* primary =
-            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         const QString message = primary ? QString::fromUtf8(primary)
                                         : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
