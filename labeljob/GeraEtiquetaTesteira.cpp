@@ -26,11 +26,6 @@ std::atomic<int> g_numeroJob{0};
 
 constexpr auto kPausaConfirmacao = std::chrono::milliseconds(800);
 
-bool naThreadDaJanela()
-{
-    return TGeraEtiquetaTesteira::naThreadDaJanela();
-}
-
 // Waits on cv until pronto() holds or the deadline passes; on the window thread it keeps
 // running the window calls the jobs are waiting for.
 template <typename Pronto>
@@ -39,7 +34,7 @@ bool aguarda(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, in
 {
     using Clock = std::chrono::steady_clock;
     const auto limite = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    const bool janela = naThreadDaJanela();
+    const bool janela = TGeraEtiquetaTesteira::naThreadDaJanela();
     while (!pronto()) {
         if (timeoutMs >= 0 && Clock::now() >= limite)
             return false;
@@ -151,6 +146,18 @@ void TGeraEtiquetaTesteira::executaNaThread()
     finaliza();
 }
 
+QString TGeraEtiquetaTesteira::textoDoErro(const std::exception& e)
+{
+    const Exception* erro = dynamic_cast<const Exception*>(&e);
+    return erro ? erro->message() : QString::fromLocal8Bit(e.what());
+}
+
+QString TGeraEtiquetaTesteira::mensagemFalha(const std::exception& e)
+{
+    return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') +
+           textoDoErro(e);
+}
+
 void TGeraEtiquetaTesteira::finaliza()
 {
     {
@@ -187,13 +194,8 @@ void TGeraEtiquetaTesteira::Execute()
             qWarning().noquote() << "label job: box" << etiqueta.idLoteEntradaGerado.toString()
                                  << "could not be cancelled:" << c.what();
         }
-        if (!dynamic_cast<const EAbort*>(&e)) {
-            const Exception* erro = dynamic_cast<const Exception*>(&e);
-            mostraMensagem(QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") +
-                               QLatin1Char('\r') +
-                               (erro ? erro->message() : QString::fromLocal8Bit(e.what())),
-                           12);
-        }
+        if (!dynamic_cast<const EAbort*>(&e))
+            mostraMensagem(mensagemFalha(e), 12);
     }
     FprocessoTerminado = true;
     if (usaTrava)

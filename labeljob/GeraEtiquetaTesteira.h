@@ -101,6 +101,10 @@ public:
     QString dataBaseNameThread;
 
 private:
+    // The error's own text, and the message of a step that failed with it.
+    static QString textoDoErro(const std::exception& e);
+    static QString mensagemFalha(const std::exception& e);
+
     bool emiteEtiqueta();
     void marcaSegundaVia(int valor);
     void cancelaCaixaPendente(const QString& motivo);

@@ -1,6 +1,5 @@
 #include "NumeracaoValidacao.h"
 
-#include "Exceptions.h"
 #include "FormatSettings.h"
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
@@ -293,8 +292,8 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                               e.codigoProduto + QStringLiteral(" e OP ") +
                               variantToServerText(e.idTabelaPcp) + QStringLiteral(" !"),
                           18);
-            } catch (const Exception& erro) {
-                falha(erro.message(), 12);
+            } catch (const std::exception& erro) {
+                falha(textoDoErro(erro), 12);
             }
         }
         if (validouEtq && e.OrdemProducaoGenerica) {

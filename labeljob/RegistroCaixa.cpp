@@ -10,8 +10,6 @@ namespace norva {
 
 namespace {
 
-const QChar CR = QLatin1Char('\r');
-
 void bindFloat(TParam& p, const QVariant& valor)
 {
     valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
@@ -74,13 +72,6 @@ void bindVariante(TParam& p, const QVariant& valor)
         p.setAsFloat(valor.toDouble());
         break;
     }
-}
-
-QString mensagemFalha(const std::exception& e)
-{
-    const Exception* erro = dynamic_cast<const Exception*>(&e);
-    return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + CR +
-           (erro ? erro->message() : QString::fromLocal8Bit(e.what()));
 }
 
 } // namespace
@@ -332,9 +323,7 @@ bool TGeraEtiquetaTesteira::ReservaPrateleira()
         q.Open();
         return true;
     } catch (const std::exception& erro) {
-        const Exception* e = dynamic_cast<const Exception*>(&erro);
-        CancelaImpressao(QStringLiteral("01-") +
-                         (e ? e->message() : QString::fromLocal8Bit(erro.what())));
+        CancelaImpressao(QStringLiteral("01-") + textoDoErro(erro));
         return false;
     }
 }
