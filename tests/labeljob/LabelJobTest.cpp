@@ -415,3 +415,15 @@ TEST_F(LabelJobTest, SeveralJobsAtOnceShareNothingButTheServer)
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_lote_abate"), 12);
     confereCaixas();
 }
+
+TEST_F(LabelJobTest, AJobThatCannotReachItsDatabaseSaysSoAndEnds)
+{
+    TEtiqueta e = etiquetaValida();
+    e.dataBaseName = "  base_desconhecida ";
+    auto job = executa(e, impressoraOk());
+    EXPECT_TRUE(job->processoTerminado());
+    EXPECT_TRUE(impressas().isEmpty());
+    ASSERT_EQ(mensagens().size(), 1u);
+    EXPECT_TRUE(mensagens()[0].texto.startsWith("Problemas ao gerar Etiqueta Testeira! \r"));
+    EXPECT_EQ(mensagens()[0].fonte, 12);
+}
