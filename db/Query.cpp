@@ -258,9 +258,12 @@ void TQuery::setDatabaseName(const QString& name)
 
 QStringList TQuery::paramNames() const
 {
-    QStringList names;
-    rewriteNamedParameters(text(), &names);
-    return names;
+    const QString current = text();
+    if (current != m_scannedText || m_scannedText.isNull()) {
+        rewriteNamedParameters(current, &m_scannedNames);
+        m_scannedText = current;
+    }
+    return m_scannedNames;
 }
 
 TParam& TQuery::ParamByName(const QString& name)

@@ -142,6 +142,9 @@ private:
     std::vector<TField> m_fields;
     int m_row = 0;
     int m_rowsAffected = 0;
+    // Names of the last text scanned: binding many parameters scans the text once.
+    mutable QString m_scannedText;
+    mutable QStringList m_scannedNames;
 };
 
 // Rewrites ":name" references as "$n" (the same name gets the same number), leaving

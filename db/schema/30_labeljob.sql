@@ -1,0 +1,369 @@
+-- The label job: box numbering, validation, registration and cancellation.
+-- Tables other files may also create are created minimal and grown column by column.
+SET client_min_messages = warning;
+
+-- Companies, lines, orders and lots.
+ALTER TABLE norva_fis.empresa ADD COLUMN IF NOT EXISTS sif varchar(20);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.linha_producao (id_linha_producao numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.linha_producao
+    ADD COLUMN IF NOT EXISTS codigo_fabrica varchar(10),
+    ADD COLUMN IF NOT EXISTS codigo_empresa numeric,
+    ADD COLUMN IF NOT EXISTS tipo_processo varchar(1);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.parametro_numero_etiqueta (codigo_empresa numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.parametro_numero_etiqueta
+    ADD COLUMN IF NOT EXISTS formato_numero_caixa varchar(40),
+    ADD COLUMN IF NOT EXISTS imprime_empresa numeric(1);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.tabela_pcp (id_tabela_pcp numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.tabela_pcp
+    ADD COLUMN IF NOT EXISTS codigo_empresa numeric,
+    ADD COLUMN IF NOT EXISTS id_linha_producao numeric,
+    ADD COLUMN IF NOT EXISTS data_programacao timestamp(0),
+    ADD COLUMN IF NOT EXISTS situacao varchar(1);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.parametro_lote (numero_lote numeric PRIMARY KEY);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.item_tabela_pcp (id_item_tabela_pcp numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.item_tabela_pcp
+    ADD COLUMN IF NOT EXISTS id_tabela_pcp numeric,
+    ADD COLUMN IF NOT EXISTS sequencial_produto numeric,
+    ADD COLUMN IF NOT EXISTS situacao varchar(1),
+    ADD COLUMN IF NOT EXISTS quantidade_produzida numeric,
+    ADD COLUMN IF NOT EXISTS quantidade_produzir numeric,
+    ADD COLUMN IF NOT EXISTS tolerancia numeric,
+    ADD COLUMN IF NOT EXISTS fator_rastreabilidade_desossa numeric,
+    ADD COLUMN IF NOT EXISTS id_ordem_venda numeric;
+
+-- Order states kept by the production control; the latest entry of an order is its state.
+CREATE TABLE IF NOT EXISTS norva_pcp.historico_horas_tabela_pcp (
+    id_historico_horas numeric PRIMARY KEY,
+    id_tabela_pcp      numeric NOT NULL,
+    situacao           varchar(30) NOT NULL,
+    data_hora          timestamp(0) NOT NULL DEFAULT localtimestamp(0)
+);
+
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_historico_horas_tabela_pcp__situacao_tabela_pcp(
+    p_id_tabela_pcp numeric) RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT h.situacao FROM norva_pcp.historico_horas_tabela_pcp h
+                      WHERE h.id_tabela_pcp = p_id_tabela_pcp
+                      ORDER BY h.data_hora DESC, h.id_historico_horas DESC LIMIT 1),
+                    'Não Iniciada')
+$$;
+
+-- Products, languages, stock days and yield parameters.
+ALTER TABLE norva_ven.produto
+    ADD COLUMN IF NOT EXISTS codigo_almoxarifado numeric,
+    ADD COLUMN IF NOT EXISTS id_grupo numeric,
+    ADD COLUMN IF NOT EXISTS codigo_material numeric,
+    ADD COLUMN IF NOT EXISTS tipo_peca varchar(10);
+
+CREATE TABLE IF NOT EXISTS norva_ven.produto_pcp (
+    sequencial_produto numeric NOT NULL,
+    id_idioma          numeric NOT NULL,
+    descricao          varchar(200),
+    PRIMARY KEY (sequencial_produto, id_idioma)
+);
+
+CREATE TABLE IF NOT EXISTS norva_mat.almoxarifado (codigo_almoxarifado numeric PRIMARY KEY);
+ALTER TABLE norva_mat.almoxarifado ADD COLUMN IF NOT EXISTS codigo_empresa numeric;
+CREATE TABLE IF NOT EXISTS norva_mat.parametro_materiais (codigo_empresa numeric PRIMARY KEY);
+ALTER TABLE norva_mat.parametro_materiais ADD COLUMN IF NOT EXISTS dias_futuros_estoque numeric;
+CREATE TABLE IF NOT EXISTS norva_mat.material (codigo_material numeric PRIMARY KEY);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.familia (id_familia numeric PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS norva_pcp.grupo (id_grupo numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.grupo ADD COLUMN IF NOT EXISTS id_familia numeric;
+CREATE TABLE IF NOT EXISTS norva_pcp.familia_materia_prima (
+    id_familia      numeric NOT NULL,
+    codigo_material numeric NOT NULL
+);
+CREATE TABLE IF NOT EXISTS norva_pcp.grupo_materia_prima (
+    id_grupo               numeric NOT NULL,
+    id_grupo_materia_prima numeric NOT NULL
+);
+CREATE TABLE IF NOT EXISTS norva_pcp.familia_composicao_produto (
+    id_grupo           numeric NOT NULL,
+    sequencial_produto numeric NOT NULL
+);
+
+-- What entered production: deboning weighings and carcasses.
+CREATE TABLE IF NOT EXISTS norva_pcp.ordem_producao (id_ordem_producao numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.ordem_producao
+    ADD COLUMN IF NOT EXISTS id_tabela_pcp numeric,
+    ADD COLUMN IF NOT EXISTS id_linha_producao numeric;
+CREATE TABLE IF NOT EXISTS norva_pec.pesagem_desossa (id_pesagem_desossa numeric PRIMARY KEY);
+ALTER TABLE norva_pec.pesagem_desossa
+    ADD COLUMN IF NOT EXISTS id_ordem_producao numeric,
+    ADD COLUMN IF NOT EXISTS sequencial_produto numeric,
+    ADD COLUMN IF NOT EXISTS peso numeric;
+CREATE TABLE IF NOT EXISTS norva_pec.entrada_desossa_retorno (
+    id_entrada_desossa_retorno numeric PRIMARY KEY);
+ALTER TABLE norva_pec.entrada_desossa_retorno
+    ADD COLUMN IF NOT EXISTS id_ordem_producao numeric,
+    ADD COLUMN IF NOT EXISTS peso_retorno numeric;
+CREATE TABLE IF NOT EXISTS norva_pcp.parametros (id_parametros numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.parametros ADD COLUMN IF NOT EXISTS codigo_empresa numeric;
+CREATE TABLE IF NOT EXISTS norva_pcp.parametros_produto_retorno (
+    id_parametros      numeric NOT NULL,
+    sequencial_produto numeric NOT NULL,
+    tipo_peca_retorno  varchar(10) NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS norva_ven.ordem_venda (id_ordem_venda numeric PRIMARY KEY);
+ALTER TABLE norva_ven.ordem_venda ADD COLUMN IF NOT EXISTS id_destino_abate numeric;
+CREATE TABLE IF NOT EXISTS norva_pec.destino_abate (id_destino_abate numeric PRIMARY KEY);
+ALTER TABLE norva_pec.destino_abate
+    ADD COLUMN IF NOT EXISTS modelo_rastreabilidade varchar(1),
+    ADD COLUMN IF NOT EXISTS mercado_interno numeric(1),
+    ADD COLUMN IF NOT EXISTS tipo_destino varchar(1);
+CREATE TABLE IF NOT EXISTS norva_pec.ordem_compra_gado (id_ordem_compra_gado numeric PRIMARY KEY);
+ALTER TABLE norva_pec.ordem_compra_gado ADD COLUMN IF NOT EXISTS codigo_empresa numeric;
+CREATE TABLE IF NOT EXISTS norva_pec.lote_abate (id_lote_abate numeric PRIMARY KEY);
+ALTER TABLE norva_pec.lote_abate
+    ADD COLUMN IF NOT EXISTS id_ordem_compra_gado numeric,
+    ADD COLUMN IF NOT EXISTS data_abate timestamp(0);
+CREATE TABLE IF NOT EXISTS norva_pec.registro_abate (id_registro_abate numeric PRIMARY KEY);
+ALTER TABLE norva_pec.registro_abate
+    ADD COLUMN IF NOT EXISTS cracha varchar(20),
+    ADD COLUMN IF NOT EXISTS data_abate timestamp(0),
+    ADD COLUMN IF NOT EXISTS codigo_empresa numeric,
+    ADD COLUMN IF NOT EXISTS resultado_classificacao varchar(2),
+    ADD COLUMN IF NOT EXISTS imprimiu numeric(1),
+    ADD COLUMN IF NOT EXISTS segunda_via numeric(1),
+    ADD COLUMN IF NOT EXISTS usuario_segunda_via varchar(30);
+CREATE TABLE IF NOT EXISTS norva_pec.carcaca_pesagem (id_carcaca_pesagem numeric PRIMARY KEY);
+ALTER TABLE norva_pec.carcaca_pesagem
+    ADD COLUMN IF NOT EXISTS id_lote_abate numeric,
+    ADD COLUMN IF NOT EXISTS id_registro_abate numeric;
+
+-- The box row.
+ALTER TABLE norva_pcp.lote_entrada
+    ADD COLUMN IF NOT EXISTS numero_caixa varchar(30),
+    ADD COLUMN IF NOT EXISTS data_producao timestamp(0),
+    ADD COLUMN IF NOT EXISTS sequencial_produto numeric,
+    ADD COLUMN IF NOT EXISTS tipo_movimento numeric,
+    ADD COLUMN IF NOT EXISTS especie_movimento varchar(10),
+    ADD COLUMN IF NOT EXISTS id_parametro_lote numeric,
+    ADD COLUMN IF NOT EXISTS data_validade timestamp(0),
+    ADD COLUMN IF NOT EXISTS quantidade numeric,
+    ADD COLUMN IF NOT EXISTS tipo_embalagem numeric,
+    ADD COLUMN IF NOT EXISTS tara_total numeric,
+    ADD COLUMN IF NOT EXISTS reimpressao numeric,
+    ADD COLUMN IF NOT EXISTS producao numeric,
+    ADD COLUMN IF NOT EXISTS reprocessamento numeric,
+    ADD COLUMN IF NOT EXISTS tara_embalagem numeric,
+    ADD COLUMN IF NOT EXISTS tara_caixa numeric,
+    ADD COLUMN IF NOT EXISTS id_idioma numeric,
+    ADD COLUMN IF NOT EXISTS id_item_tabela_pcp numeric,
+    ADD COLUMN IF NOT EXISTS data_impressa timestamp(0),
+    ADD COLUMN IF NOT EXISTS data_abate timestamp(0),
+    ADD COLUMN IF NOT EXISTS id_lote_anterior numeric,
+    ADD COLUMN IF NOT EXISTS data_congelamento timestamp(0),
+    ADD COLUMN IF NOT EXISTS sexo varchar(10),
+    ADD COLUMN IF NOT EXISTS codigo_sif varchar(20),
+    ADD COLUMN IF NOT EXISTS id_local_producao numeric,
+    ADD COLUMN IF NOT EXISTS id_linha_producao numeric,
+    ADD COLUMN IF NOT EXISTS id_ordem_venda numeric,
+    ADD COLUMN IF NOT EXISTS id_pallet numeric,
+    ADD COLUMN IF NOT EXISTS nome_terminal varchar(100),
+    ADD COLUMN IF NOT EXISTS peso_padrao_real numeric,
+    ADD COLUMN IF NOT EXISTS id_processo numeric,
+    ADD COLUMN IF NOT EXISTS agruparprocesso varchar(100),
+    ADD COLUMN IF NOT EXISTS utiliza_processo_producao numeric,
+    ADD COLUMN IF NOT EXISTS qtde_vara numeric,
+    ADD COLUMN IF NOT EXISTS id_recipiente_industrial numeric,
+    ADD COLUMN IF NOT EXISTS tara_total_vara numeric,
+    ADD COLUMN IF NOT EXISTS peso_recipiente numeric,
+    ADD COLUMN IF NOT EXISTS id_recepcao_origem numeric,
+    ADD COLUMN IF NOT EXISTS segunda_via numeric(1) DEFAULT 0;
+CREATE INDEX IF NOT EXISTS lote_entrada_numero_caixa ON norva_pcp.lote_entrada (numero_caixa);
+CREATE INDEX IF NOT EXISTS lote_entrada_tabela_pcp ON norva_pcp.lote_entrada (id_tabela_pcp);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.segunda_via (
+    id_segunda_via        bigserial PRIMARY KEY,
+    id_lote_entrada       numeric,
+    id_motivo_segunda_via numeric,
+    estacao               varchar(100),
+    data                  timestamp(0) DEFAULT localtimestamp(0)
+);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.etiqueta_interna (id_etiqueta_interna numeric PRIMARY KEY);
+ALTER TABLE norva_pcp.etiqueta_interna ADD COLUMN IF NOT EXISTS id_lote_entrada numeric;
+
+CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_producao_automatica;
+CREATE TABLE IF NOT EXISTS norva_pcp.producao_automatica (
+    id_producao_automatica numeric PRIMARY KEY,
+    id_linha_producao      numeric,
+    id_pre_etiqueta        numeric,
+    id_lote_entrada        numeric,
+    data_producao          timestamp(0),
+    data_criacao           timestamp(0),
+    usuario_criacao        varchar(30),
+    string_plc             varchar(200),
+    mensagem_erro          varchar(400),
+    id_tabela_pcp          numeric,
+    origem_automatica      numeric(1)
+);
+
+CREATE TABLE IF NOT EXISTS norva_pcp.lote_entrada_lote_abate (
+    id_lote_entrada_lote_abate numeric PRIMARY KEY,
+    id_lote_entrada            numeric NOT NULL,
+    id_lote_abate              numeric NOT NULL,
+    quantidade_peca            numeric
+);
+CREATE INDEX IF NOT EXISTS lote_entrada_lote_abate_caixa
+    ON norva_pcp.lote_entrada_lote_abate (id_lote_entrada, id_lote_abate);
+
+-- Shelves: places ordered on each shelf, a box per place.
+CREATE TABLE IF NOT EXISTS norva_pcp.prateleira (
+    id_prateleira      numeric PRIMARY KEY,
+    numero_prateleira  numeric NOT NULL,
+    sequencial_produto numeric,
+    corredor           numeric
+);
+CREATE TABLE IF NOT EXISTS norva_pcp.item_prateleira (
+    id_item_prateleira numeric PRIMARY KEY,
+    id_prateleira      numeric NOT NULL REFERENCES norva_pcp.prateleira,
+    ordem              numeric NOT NULL,
+    id_lote_entrada    numeric
+);
+
+CREATE INDEX IF NOT EXISTS item_prateleira_ultimo
+    ON norva_pcp.item_prateleira (id_prateleira, id_item_prateleira);
+CREATE INDEX IF NOT EXISTS item_prateleira_livre
+    ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_ocupado
+    ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NOT NULL;
+CREATE INDEX IF NOT EXISTS item_prateleira_caixa ON norva_pcp.item_prateleira (id_lote_entrada);
+
+-- The shelf place of a box, chosen and taken in one step that commits at its end (it runs
+-- as one statement of a session in autocommit). Candidates: the product's shelves (P) or
+-- the shelves open to any product (A).
+CREATE OR REPLACE FUNCTION norva_pcp.reserva_prateleira(
+    p_tipo_prateleira varchar, p_sequencial_produto numeric, p_numero_caixa varchar)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    v_item   numeric;
+    v_ocupada numeric;
+BEGIN
+    IF p_tipo_prateleira IS NULL OR p_tipo_prateleira NOT IN ('P', 'A') THEN
+        RETURN;
+    END IF;
+    -- A shelf is full when its last place is taken.
+    IF EXISTS (
+        SELECT /*PRG #8214*/ 1 FROM norva_pcp.prateleira p
+         WHERE ((p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+             OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+           AND (SELECT i.id_lote_entrada FROM norva_pcp.item_prateleira i
+                 WHERE i.id_prateleira = p.id_prateleira
+                 ORDER BY i.id_item_prateleira DESC LIMIT 1) IS NOT NULL) THEN
+        -- The lowest free place of each shelf, by corridor and shelf number.
+        SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NULL
+                               ORDER BY i.ordem, i.id_item_prateleira LIMIT 1) l
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+         ORDER BY p.corredor, p.numero_prateleira
+         LIMIT 1;
+    ELSE
+        -- The next position after the highest one taken on any candidate shelf.
+        SELECT /*PRG #8214*/ max(o.ordem) INTO v_ocupada
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT max(i.ordem) ordem FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NOT NULL) o
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL);
+        SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
+          FROM norva_pcp.prateleira p
+          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                               WHERE i.id_prateleira = p.id_prateleira
+                                 AND i.id_lote_entrada IS NULL
+                                 AND i.ordem = coalesce(v_ocupada, 0) + 1
+                               LIMIT 1) l
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+         ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN p.corredor END,
+                  CASE WHEN p_tipo_prateleira = 'P' THEN p.numero_prateleira END
+         LIMIT 1;
+    END IF;
+
+    IF v_item IS NOT NULL THEN
+        UPDATE /*PRG #8214*/ norva_pcp.item_prateleira
+           SET id_lote_entrada = (SELECT l.id_lote_entrada FROM norva_pcp.lote_entrada l
+                                   WHERE l.numero_caixa = p_numero_caixa
+                                   ORDER BY l.id_lote_entrada DESC LIMIT 1)
+         WHERE id_item_prateleira = v_item;
+    END IF;
+END
+$$;
+
+-- Package NORVA_PCP.PKG_LOTE_ENTRADA: session state set around the deletion of an
+-- unprinted box, and the record of every such cancellation.
+CREATE TABLE IF NOT EXISTS norva_pcp.lote_entrada_nao_impresso (
+    id_lote_entrada numeric NOT NULL,
+    numero_caixa    varchar(30),
+    motivo          varchar(4000),
+    usuario         varchar(30) NOT NULL DEFAULT session_user,
+    data            timestamp(0) NOT NULL DEFAULT localtimestamp(0)
+);
+
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_lote_entrada__registra_nao_impresso() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF coalesce(current_setting('pkg_lote_entrada.v_cancelando_impressao', true), '0') = '1' THEN
+        INSERT INTO norva_pcp.lote_entrada_nao_impresso (id_lote_entrada, numero_caixa, motivo)
+        VALUES (OLD.id_lote_entrada, OLD.numero_caixa,
+                current_setting('pkg_lote_entrada.v_motivo_nao_impressao', true));
+    END IF;
+    RETURN OLD;
+END
+$$;
+
+-- Package NORVA_PCP.PKG_CONTA_CORRENTE_LOTE: the lot ledger, one movement per box entry
+-- and per box removed.
+CREATE TABLE IF NOT EXISTS norva_pcp.conta_corrente_lote (
+    id_conta_corrente_lote bigserial PRIMARY KEY,
+    id_lote_entrada        numeric NOT NULL,
+    id_parametro_lote      numeric,
+    peso                   numeric,
+    quantidade             numeric,
+    tipo                   varchar(1) NOT NULL,
+    data                   timestamp(0) NOT NULL DEFAULT localtimestamp(0)
+);
+
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_conta_corrente_lote__incluir(
+    p_id_lote_entrada numeric, p_id_parametro_lote numeric, p_peso numeric,
+    p_quantidade numeric, p_tipo varchar) RETURNS void
+LANGUAGE sql AS $$
+    INSERT INTO norva_pcp.conta_corrente_lote
+        (id_lote_entrada, id_parametro_lote, peso, quantidade, tipo)
+    VALUES (p_id_lote_entrada, p_id_parametro_lote, p_peso, p_quantidade, p_tipo);
+$$;
+
+CREATE OR REPLACE FUNCTION norva_pcp.lote_entrada_conta_corrente() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        PERFORM norva_pcp.pkg_conta_corrente_lote__incluir(
+            NEW.id_lote_entrada, NEW.id_parametro_lote, NEW.peso, NEW.quantidade, 'E');
+        RETURN NEW;
+    END IF;
+    PERFORM norva_pcp.pkg_conta_corrente_lote__incluir(
+        OLD.id_lote_entrada, OLD.id_parametro_lote, -OLD.peso, -OLD.quantidade, 'S');
+    RETURN OLD;
+END
+$$;
+
+DROP TRIGGER IF EXISTS lote_entrada_nao_impresso ON norva_pcp.lote_entrada;
+CREATE TRIGGER lote_entrada_nao_impresso BEFORE DELETE ON norva_pcp.lote_entrada
+    FOR EACH ROW EXECUTE FUNCTION norva_pcp.pkg_lote_entrada__registra_nao_impresso();
+DROP TRIGGER IF EXISTS lote_entrada_conta_corrente ON norva_pcp.lote_entrada;
+CREATE TRIGGER lote_entrada_conta_corrente AFTER INSERT OR DELETE ON norva_pcp.lote_entrada
+    FOR EACH ROW EXECUTE FUNCTION norva_pcp.lote_entrada_conta_corrente();

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Etiqueta.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace norva {
+
+class TDatabase;
+
+// The label job: numbers, validates, registers and prints the labels of one request on a
+// thread of its own, and cancels in the database any box it registered but could not
+// label.
+//
+// Lifetime: CriarEtq returns a shared handle and the job's thread holds another one while
+// it runs; the thread lets go of its handle when the job ends ("the job releases itself"),
+// and the object is freed when the last holder lets go. A window keeps the handle of the
+// last job it started and may read processoTerminado, send the cancel request or wait for
+// the end at any time, before or after the job ended, without ever touching a freed job.
+//
+// Database: a started job works on a connection of its own, opened like the database the
+// request names and registered under dataBaseNameThread, which is unique per job. A job
+// that is constructed but not started runs its steps on the calling thread, on the
+// database the request names (tests and the benchmark drive the steps that way).
+//
+// Window: the components of the request are touched only on the thread of the
+// application object (the window thread), while the job waits; without an application
+// object, or when the job already runs there, the calls are made directly.
+class TGeraEtiquetaTesteira
+{
+public:
+    // Renders and prints the primary (false) or secondary (true) layout of the current box;
+    // true when printed or when there was nothing to print. An exception ends the job.
+    using TImpressaoLayout = std::function<bool(TGeraEtiquetaTesteira& job, bool secundaria)>;
+
+    // Starts a job on a copy of the request; the request's slaughter-lot list passes to
+    // the job. imprime replaces the print step (tests); empty: the job's own.
+    static std::shared_ptr<TGeraEtiquetaTesteira> CriarEtq(TEtiqueta etq, bool etqInterna,
+                                                           TImpressaoLayout imprime = {});
+
+    // A job that is not started (see above).
+    TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna, TImpressaoLayout imprime = {});
+    ~TGeraEtiquetaTesteira();
+    TGeraEtiquetaTesteira(const TGeraEtiquetaTesteira&) = delete;
+    TGeraEtiquetaTesteira& operator=(const TGeraEtiquetaTesteira&) = delete;
+
+    bool processoTerminado() const { return FprocessoTerminado.load(); }
+    void setProcessoTerminado(bool valor) { FprocessoTerminado.store(valor); }
+
+    // The cancel request; the job looks at it before each label.
+    void Terminate() { m_cancelamento.store(true); }
+    bool Terminated() const { return m_cancelamento.load(); }
+
+    // Waits until the job's thread has finished all its work (connection closed, lock
+    // released); a negative timeout waits for ever. On the window thread it keeps serving
+    // the job's window calls while it waits. False when the time ran out.
+    bool AguardaTermino(int timeoutMs = -1);
+    static bool naThreadDaJanela()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        return app && app->thread() == QThread::currentThread();
+    }
+
+    // Waits until every job of the process has ended and been released (module exit).
+    static void AguardaTodos();
+
+    // The job body; runs once.
+    void Execute();
+
+    // Steps of one label.
+    QString GeraNumeroCaixa();
+    void ValidaEtiqueta();
+    void RegistraCaixa();
+    void VinculaLotesAbate();
+    bool ReservaPrateleira();
+    void MarcaRegistroAbate(const TEtiqueta& etq);
+    void CancelaImpressao(const QString& motivo);
+    bool ImprimeLayoutEtiqueta(bool secundaria);
+
+    // Shows mensagemSincronizada through the standard message window and waits for it.
+    void mostraMensagem();
+    // Sets the message fields and shows the message.
+    void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro = true);
+
+    bool validouEtq = false;
+    bool etiquetaImpressa = false;
+    bool Impressaodll = false;
+    QString mensagemSincronizada;
+    int tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    int quantidadeEtiquetasInternas = 0;
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread;
+
+private:
+    // The error's own text, and the message of a step that failed with it.
+    static QString textoDoErro(const std::exception& e);
+    static QString mensagemFalha(const std::exception& e);
+
+    bool emiteEtiqueta();
+    void marcaSegundaVia(int valor);
+    void cancelaCaixaPendente(const QString& motivo);
+    void executaCancelamento(const QString& motivo);
+    bool reabreConexaoPerdida();
+    void abreConexao();
+    void executaNaThread();
+    void finaliza();
+    bool imprimeIndisponivel();
+
+    // Runs funcao on the window thread while the job waits; its error comes back here.
+    template <typename F> void naJanela(F funcao)
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || naThreadDaJanela()) {
+            funcao();
+            return;
+        }
+        std::exception_ptr erro;
+        QMetaObject::invokeMethod(
+            app,
+            [&funcao, &erro] {
+                try {
+                    funcao();
+                } catch (...) {
+                    erro = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (erro)
+            std::rethrow_exception(erro);
+    }
+    void iniciaStatus();
+    void iniciaProgresso();
+    void avancaProgresso();
+    void atualizaStatus();
+    void atualizaRastreabilidade();
+    void atualizaResumo();
+    void atualizaPallet();
+    void atualizaSaldoProducao();
+    void mostraConfirmacao();
+    void ocultaConfirmacao();
+
+    std::atomic<bool> FprocessoTerminado{false};
+    std::atomic<bool> m_cancelamento{false};
+    TImpressaoLayout m_imprimeLayout;
+    // The box this label registered and has neither printed nor cancelled yet.
+    bool m_caixaPendente = false;
+    QString m_bancoOrigem;
+    std::unique_ptr<TDatabase> m_conexao;
+    std::mutex m_mutex;
+    std::condition_variable m_fim;
+    bool m_finalizado = false;
+};
+
+} // namespace norva

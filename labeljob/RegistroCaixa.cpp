@@ -1,0 +1,373 @@
+#include "RegistroCaixa.h"
+
+#include "Exceptions.h"
+#include "FormatSettings.h"
+#include "GeraEtiquetaTesteira.h"
+#include "Norva.h"
+#include "Query.h"
+
+namespace norva {
+
+namespace {
+
+void bindFloat(TParam& p, const QVariant& valor)
+{
+    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
+}
+
+// Null for a zero: those columns keep "not given" apart from a value.
+void bindFloatOuNulo(TParam& p, double valor)
+{
+    valor == 0 ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor);
+}
+
+void bindFloatOuNulo(TParam& p, const QVariant& valor)
+{
+    valor.isNull() || valor.toDouble() == 0 ? p.clear(TFieldType::ftFloat)
+                                            : p.setAsFloat(valor.toDouble());
+}
+
+void bindDataTrunc(TParam& p, const QDateTime& valor)
+{
+    p.setAsDateTime(valor);
+}
+
+void bindData(TParam& p, const QVariant& valor)
+{
+    if (valor.isNull()) {
+        p.clear(TFieldType::ftDate);
+    } else if (valor.typeId() == QMetaType::QString) {
+        p.setAsDate(strToDateTime(valor.toString()).date());
+    } else {
+        p.setAsDate(valor.toDate());
+    }
+}
+
+void bindString(TParam& p, const QVariant& valor)
+{
+    valor.isNull() ? p.clear(TFieldType::ftString) : p.setAsString(valor.toString());
+}
+
+// A variant bound with its own type.
+void bindVariante(TParam& p, const QVariant& valor)
+{
+    switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
+    case QMetaType::UnknownType:
+        p.clear(TFieldType::ftFloat);
+        break;
+    case QMetaType::QString:
+        p.setAsString(valor.toString());
+        break;
+    case QMetaType::QDate:
+        p.setAsDate(valor.toDate());
+        break;
+    case QMetaType::QDateTime:
+        p.setAsDateTime(valor.toDateTime());
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+        p.setAsInteger(valor.toInt());
+        break;
+    default:
+        p.setAsFloat(valor.toDouble());
+        break;
+    }
+}
+
+} // namespace
+
+QString StringPlc(const QString& leitura, double qtdePecas, double pesoLiquido)
+{
+    // Fifteen significant digits, as the platform writes a plain number: 12.345 kg is
+    // 12345 g, not 12344.999999999998.
+    QString gramas = QString::number(pesoLiquido * 1000, 'g', 15);
+    gramas.replace(QLatin1Char('.'), FormatSettings::decimalSeparator());
+    return leitura + QLatin1Char('%') + formatFloat(QStringLiteral("00"), qtdePecas) +
+           QLatin1Char('%') + gramas + QLatin1Char('g');
+}
+
+void TGeraEtiquetaTesteira::RegistraCaixa()
+{
+    if (!validouEtq)
+        return;
+    TEtiqueta& e = etiqueta;
+    // A failure before the id is drawn must not cancel the box of an earlier label.
+    e.idLoteEntradaGerado = QVariant();
+    try {
+        TQuery q(dataBaseNameThread);
+        q.SQL() << QStringLiteral(" INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada ")
+                << QStringLiteral("(id_lote_entrada,") << QStringLiteral(" numero_caixa,")
+                << QStringLiteral(" data_producao,") << QStringLiteral(" sequencial_produto,")
+                << QStringLiteral(" peso,") << QStringLiteral(" tipo_movimento,")
+                << QStringLiteral(" especie_movimento,") << QStringLiteral(" id_parametro_lote,")
+                << QStringLiteral(" data_validade,") << QStringLiteral(" quantidade,")
+                << QStringLiteral(" tipo_embalagem,") << QStringLiteral(" tara_total,")
+                << QStringLiteral(" reimpressao,") << QStringLiteral(" producao,")
+                << QStringLiteral(" reprocessamento,") << QStringLiteral(" tara_embalagem,")
+                << QStringLiteral(" tara_caixa,") << QStringLiteral(" id_tabela_pcp,")
+                << QStringLiteral(" id_idioma,") << QStringLiteral(" id_item_tabela_pcp,")
+                << QStringLiteral(" data_impressa,") << QStringLiteral(" data_abate,")
+                << QStringLiteral(" id_lote_anterior,") << QStringLiteral(" data_congelamento,")
+                << QStringLiteral(" sexo,") << QStringLiteral(" codigo_sif,")
+                << QStringLiteral(" id_local_producao,") << QStringLiteral(" id_linha_producao,")
+                << QStringLiteral(" id_ordem_venda,") << QStringLiteral(" id_pallet,")
+                << QStringLiteral(" nome_terminal,") << QStringLiteral(" peso_padrao_real,")
+                << QStringLiteral(" ID_PROCESSO,") << QStringLiteral(" AGRUPARPROCESSO,")
+                << QStringLiteral(" UTILIZA_PROCESSO_PRODUCAO,") << QStringLiteral(" QTDE_VARA,")
+                << QStringLiteral(" ID_RECIPIENTE_INDUSTRIAL,")
+                << QStringLiteral(" TARA_TOTAL_VARA,") << QStringLiteral(" PESO_RECIPIENTE,")
+                << QStringLiteral(" ID_RECEPCAO_ORIGEM,") << QStringLiteral(" ID_RASTREIO_ORIGEM)")
+                << QStringLiteral("VALUES") << QStringLiteral("(:id_lote_entrada,")
+                << QStringLiteral(" :numero_caixa,")
+                << QStringLiteral(" date_trunc('day', :data_producao),")
+                << QStringLiteral(" :sequencial_produto,") << QStringLiteral(" :peso,")
+                << QStringLiteral(" :tipo_movimento,") << QStringLiteral(" :especie_movimento,")
+                << QStringLiteral(" :id_parametro_lote,")
+                << QStringLiteral(" date_trunc('day', :data_validade),")
+                << QStringLiteral(" :quantidade,") << QStringLiteral(" :tipo_embalagem,")
+                << QStringLiteral(" :tara_total,") << QStringLiteral(" :reimpressao,")
+                << QStringLiteral(" :producao,") << QStringLiteral(" :reprocessamento,")
+                << QStringLiteral(" :tara_embalagem,") << QStringLiteral(" :tara_caixa,")
+                << QStringLiteral(" :id_tabela_pcp,") << QStringLiteral(" :id_idioma,")
+                << QStringLiteral(" :id_item_tabela_pcp,")
+                << QStringLiteral(" date_trunc('day', :data_impressa ),")
+                << QStringLiteral(" :data_abate,") << QStringLiteral(" :id_lote_anterior,")
+                << QStringLiteral(" :data_congelamento,") << QStringLiteral(" :sexo,")
+                << QStringLiteral(" :codigo_sif,") << QStringLiteral(" :id_local_producao,")
+                << QStringLiteral(" :id_linha_producao,") << QStringLiteral(" :id_ordem_venda,")
+                << QStringLiteral(" :id_pallet,") << QStringLiteral(" :nome_terminal,")
+                << QStringLiteral(" :peso_padrao_real,") << QStringLiteral(" :ID_PROCESSO,")
+                << QStringLiteral(" :AGRUPARPROCESSO,")
+                << QStringLiteral(" :UTILIZA_PROCESSO_PRODUCAO,") << QStringLiteral(" :QTDE_VARA,")
+                << QStringLiteral(" :ID_RECIPIENTE_INDUSTRIAL,")
+                << QStringLiteral(" :TARA_TOTAL_VARA,") << QStringLiteral(" :PESO_RECIPIENTE,")
+                << QStringLiteral(" :ID_RECEPCAO_ORIGEM,")
+                << QStringLiteral(" :ID_RASTREIO_ORIGEM)");
+        auto p = [&q](const char* nome) -> TParam& { return q.ParamByName(QLatin1String(nome)); };
+        p("numero_caixa").setAsString(e.numeroCaixa);
+        e.idLoteEntradaGerado = ProximoSequencial(QStringLiteral("norva_pcp.sq_lote_entrada"));
+        p("id_lote_entrada").setAsFloat(e.idLoteEntradaGerado.toDouble());
+        bindDataTrunc(p("data_producao"), e.dataProducao);
+        p("sequencial_produto").setAsFloat(e.sequencialProduto);
+        p("peso").setAsFloat(e.pesoLiquido);
+        p("tipo_movimento").setAsFloat(e.tipoMovimento);
+        p("especie_movimento").setAsString(e.especieMovimento);
+        p("id_parametro_lote").setAsFloat(e.idParametroLote);
+        bindDataTrunc(p("data_validade"), e.dataValidade);
+        p("quantidade").setAsInteger(e.qtdPC);
+        bindFloat(p("tipo_embalagem"), e.tipoEmbalagem);
+        p("tara_total").setAsFloat(e.tara);
+        p("reimpressao").setAsInteger(e.reimpressao);
+        p("producao").setAsInteger(e.producao);
+        p("reprocessamento").setAsInteger(e.reprocessamento);
+        p("tara_embalagem").setAsFloat(e.taraEmbalagem);
+        p("tara_caixa").setAsFloat(e.taraCaixa);
+        bindFloat(p("id_tabela_pcp"), e.idTabelaPcp);
+        bindVariante(p("id_idioma"), e.idIdioma);
+        bindFloat(p("id_item_tabela_pcp"), e.idItemTabelaPcp);
+        bindDataTrunc(p("data_impressa"), e.dataImpressa);
+        bindData(p("data_abate"), e.dataAbate);
+        bindFloat(p("id_lote_anterior"), e.idLoteAnteriorRep);
+        bindData(p("data_congelamento"), e.dataCongelamento);
+        bindString(p("sexo"), e.sexo);
+        p("codigo_sif").setAsString(e.codigoSif);
+        bindFloat(p("id_local_producao"), e.idLocalProducao);
+        p("id_linha_producao").setAsFloat(e.idLinhaProducao);
+        bindFloat(p("id_ordem_venda"), e.idOrdemVenda);
+        bindFloat(p("id_pallet"), e.idPallet);
+        p("nome_terminal").setAsString(e.nomeTerminal);
+        bindFloatOuNulo(p("peso_padrao_real"), e.pesoPadraoReal);
+        bindFloatOuNulo(p("ID_PROCESSO"), e.idProcesso);
+        p("AGRUPARPROCESSO").setAsString(e.agruparProcesso);
+        p("UTILIZA_PROCESSO_PRODUCAO").setAsFloat(e.utilizaProcessoProducao ? 1 : 0);
+        p("QTDE_VARA").setAsFloat(e.qtdeVara);
+        bindFloatOuNulo(p("ID_RECIPIENTE_INDUSTRIAL"), e.idRecipienteIndustrial);
+        p("TARA_TOTAL_VARA").setAsFloat(e.taraTotalVara);
+        p("PESO_RECIPIENTE").setAsFloat(e.pesoRecipiente);
+        bindFloatOuNulo(p("ID_RECEPCAO_ORIGEM"), e.idRecepcaoOrigem);
+        bindFloatOuNulo(p("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem);
+        q.ExecSQL();
+        m_caixaPendente = true;
+
+        if (!e.Q_EtiquetaInterna.isNull()) {
+            // The window's dataset is read on the window thread; the updates run here.
+            QList<QVariant> internas;
+            bool aberta = false;
+            naJanela([this, &internas, &aberta] {
+                TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data();
+                if (!c || !c->Active())
+                    return;
+                aberta = true;
+                for (c->First(); !c->Eof(); c->Next())
+                    internas << c->FieldValue(QStringLiteral("ID"));
+            });
+            for (const QVariant& interna : internas) {
+                TQuery u(dataBaseNameThread);
+                u.SQL()
+                    << QStringLiteral("       UPDATE NORVA_PCP.ETIQUETA_INTERNA                ")
+                    << QStringLiteral("          SET ID_LOTE_ENTRADA  = :id_lote_entrada       ")
+                    << QStringLiteral("        WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA");
+                u.ParamByName(QStringLiteral("id_lote_entrada"))
+                    .setAsFloat(e.idLoteEntradaGerado.toDouble());
+                bindFloat(u.ParamByName(QStringLiteral("ID_ETIQUETA_INTERNA")), interna);
+                u.ExecSQL();
+            }
+            if (aberta) {
+                naJanela([this] {
+                    if (TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data()) {
+                        c->Close();
+                        c->Open();
+                    }
+                });
+            }
+        }
+
+        if (e.geraProducaoAutomatica) {
+            TQuery s(dataBaseNameThread);
+            s.SQL() << QStringLiteral(" select nextval('norva_pcp.sq_producao_automatica') "
+                                      "id_producao_automatica from dual");
+            s.Open();
+            const double idProducao =
+                s.FieldByName(QStringLiteral("id_producao_automatica")).asFloat();
+            TQuery i(dataBaseNameThread);
+            i.SQL() << QStringLiteral(" insert into norva_pcp.producao_automatica                  "
+                                      "                                                ")
+                    << QStringLiteral("      (id_producao_automatica, id_linha_producao,  "
+                                      "id_pre_etiqueta, id_lote_entrada,                        ")
+                    << QStringLiteral(
+                           "       data_producao, data_criacao, usuario_criacao, string_plc, "
+                           "mensagem_erro, id_tabela_pcp, origem_automatica)")
+                    << QStringLiteral(" values                                                     "
+                                      "                                                ")
+                    << QStringLiteral("      (:id_producao_automatica, :id_linha_producao, "
+                                      ":id_pre_etiqueta, :id_lote_entrada,                     ")
+                    << QStringLiteral(
+                           "       :data_producao, norva.sysdate(), session_user, :string_plc, "
+                           ":mensagem_erro, :id_tabela_pcp, :origem_automatica)");
+            i.ParamByName(QStringLiteral("id_producao_automatica")).setAsFloat(idProducao);
+            i.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(e.idLinhaProducao);
+            i.ParamByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(e.PreEtiquetaID);
+            i.ParamByName(QStringLiteral("id_lote_entrada"))
+                .setAsFloat(e.idLoteEntradaGerado.toDouble());
+            i.ParamByName(QStringLiteral("data_producao")).setAsDateTime(e.dataProducao);
+            i.ParamByName(QStringLiteral("string_plc"))
+                .setAsString(
+                    StringPlc(e.PreEtiquetasLeitura, e.PreEtiquetaQtdePecas, e.pesoLiquido));
+            i.ParamByName(QStringLiteral("mensagem_erro"))
+                .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
+            bindFloat(i.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+            i.ParamByName(QStringLiteral("origem_automatica")).setAsFloat(0);
+            i.ExecSQL();
+        }
+    } catch (const std::exception& erro) {
+        validouEtq = false;
+        mostraMensagem(mensagemFalha(erro), 12);
+        CancelaImpressao(QStringLiteral("05-") + mensagemSincronizada);
+        throw EAbort();
+    }
+}
+
+void TGeraEtiquetaTesteira::VinculaLotesAbate()
+{
+    if (!validouEtq)
+        return;
+    // The job's own list: emptied whatever happens, so later labels link nothing.
+    const TListaLoteAbate lista = std::exchange(etiqueta.listaLoteAbate, {});
+    try {
+        for (const TLoteAbate& lote : lista) {
+            TQuery q(dataBaseNameThread);
+            q.SQL()
+                << QStringLiteral(" with atualizado as (                                       ")
+                << QStringLiteral("   update/*prg #8214*/ norva_pcp.lote_entrada_lote_abate    ")
+                << QStringLiteral("      set quantidade_peca = quantidade_peca + :quantidade_peca ")
+                << QStringLiteral("    where id_lote_entrada = :id_lote_entrada                ")
+                << QStringLiteral("      and id_lote_abate = :id_lote_abate                    ")
+                << QStringLiteral("   returning 1 )                                            ")
+                << QStringLiteral("   insert into  norva_pcp.lote_entrada_lote_abate           ")
+                << QStringLiteral("    (quantidade_peca ,                                      ")
+                << QStringLiteral("     id_lote_entrada_lote_abate ,                           ")
+                << QStringLiteral("     id_lote_entrada ,                                      ")
+                << QStringLiteral("     id_lote_abate )                                        ")
+                << QStringLiteral("   select :quantidade_peca ,                                ")
+                << QStringLiteral("     :id_lote_entrada_lote_abate ,                          ")
+                << QStringLiteral("     :id_lote_entrada ,                                     ")
+                << QStringLiteral("     :id_lote_abate                                         ")
+                << QStringLiteral("    where not exists (select 1 from atualizado)             ");
+            bindFloat(q.ParamByName(QStringLiteral("QUANTIDADE_PECA")), lote.quantidadePeca);
+            q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA_LOTE_ABATE"))
+                .setAsFloat(
+                    ProximoSequencial(QStringLiteral("NORVA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE")));
+            bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")),
+                      etiqueta.idLoteEntradaGerado);
+            bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ABATE")), lote.idLoteAbate);
+            q.ExecSQL();
+        }
+    } catch (const std::exception& erro) {
+        validouEtq = false;
+        mostraMensagem(mensagemFalha(erro), 12);
+        CancelaImpressao(QStringLiteral("06-") + mensagemSincronizada);
+        throw EAbort();
+    }
+}
+
+bool TGeraEtiquetaTesteira::ReservaPrateleira()
+{
+    try {
+        TQuery q(dataBaseNameThread);
+        q.SQL() << QStringLiteral(
+            " select /*PRG #8214*/ norva_pcp.reserva_prateleira(:tipo_prateleira, "
+            ":sequencial_produto, :numero_caixa) from dual ");
+        q.ParamByName(QStringLiteral("tipo_prateleira")).setAsString(etiqueta.tipoPrateleira);
+        q.ParamByName(QStringLiteral("sequencial_produto")).setAsFloat(etiqueta.sequencialProduto);
+        q.ParamByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+        q.Open();
+        return true;
+    } catch (const std::exception& erro) {
+        CancelaImpressao(QStringLiteral("01-") + textoDoErro(erro));
+        return false;
+    }
+}
+
+void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
+{
+    auto bind = [&etq](TQuery& q) {
+        q.ParamByName(QStringLiteral("CRACHA")).setAsString(etq.cracha);
+        bindData(q.ParamByName(QStringLiteral("DATA_ABATE")), etq.dataAbate);
+        bindFloat(q.ParamByName(QStringLiteral("CODIGO_EMPRESA")), etq.codigoEmpresa);
+    };
+    const QStringList marcaImpresso = {
+        QStringLiteral("UPDATE NORVA_PEC.REGISTRO_ABATE  "),
+        QStringLiteral("   SET IMPRIMIU = 1  "),
+        QStringLiteral(" WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) "),
+        QStringLiteral("   AND DATA_ABATE     = :DATA_ABATE  "),
+        QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA ")};
+    if (!etq.seta2ViaImpressa) {
+        TQuery q(dataBaseNameThread);
+        q.SQL() = marcaImpresso;
+        bind(q);
+        q.ExecSQL();
+        return;
+    }
+    // One unit, as the block was: records already printed become second copies, and only
+    // when there were none are the records marked printed.
+    TTransacao transacao(dataBaseNameThread);
+    TQuery q(dataBaseNameThread);
+    q.SQL() << QStringLiteral("   UPDATE NORVA_PEC.REGISTRO_ABATE        ")
+            << QStringLiteral("      SET SEGUNDA_VIA = 1,  ")
+            << QStringLiteral("          USUARIO_SEGUNDA_VIA = TRIM(SESSION_USER)  ")
+            << QStringLiteral("    WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)")
+            << QStringLiteral("      AND DATA_ABATE     = :DATA_ABATE  ")
+            << QStringLiteral("      AND CODIGO_EMPRESA = :CODIGO_EMPRESA ")
+            << QStringLiteral("      AND COALESCE(IMPRIMIU,0) = 1 ");
+    bind(q);
+    q.ExecSQL();
+    if (q.RowsAffected() == 0) {
+        TQuery m(dataBaseNameThread);
+        m.SQL() = marcaImpresso;
+        bind(m);
+        m.ExecSQL();
+    }
+    transacao.commit();
+}
+
+} // namespace norva

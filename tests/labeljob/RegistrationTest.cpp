@@ -1,0 +1,227 @@
+#include "LabelJobFixture.h"
+#include "RegistroCaixa.h"
+
+#include <gmock/gmock.h>
+
+using namespace norva;
+using norva::test::LabelJobTest;
+
+struct PlcCaso
+{
+    const char* leitura;
+    double pecas;
+    double peso;
+    const char* esperado;
+};
+
+void PrintTo(const PlcCaso& c, std::ostream* os)
+{
+    *os << c.esperado;
+}
+
+class StringPlcTest : public ::testing::TestWithParam<PlcCaso>
+{
+};
+
+TEST_P(StringPlcTest, JoinsReadingPiecesAndGrams)
+{
+    const PlcCaso& c = GetParam();
+    EXPECT_EQ(StringPlc(c.leitura, c.pecas, c.peso), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, StringPlcTest,
+                         ::testing::Values(PlcCaso{"R", 3, 12.5, "R%03%12500g"},
+                                           PlcCaso{"PRE123", 12, 12.345, "PRE123%12%12345g"}));
+
+class RegistraCaixaTest : public LabelJobTest
+{
+};
+
+TEST_F(RegistraCaixaTest, StoresTheRequestWithNullsForZerosAndDaysForDates)
+{
+    TEtiqueta e = etiquetaValida();
+    e.numeroCaixa = "00000009007";
+    e.dataProducao = QDateTime(QDate(2026, 12, 14), QTime(22, 47, 13));
+    e.dataValidade = QDateTime(QDate(2027, 3, 14), QTime(9, 30));
+    e.dataImpressa = QDateTime(QDate(2026, 12, 15), QTime(1, 2, 3));
+    e.dataAbate = QDate(2026, 12, 10);
+    e.sexo = QString("M");
+    e.idIdioma = 1.0;
+    e.qtdeVara = 0;
+    e.pesoPadraoReal = 0;
+    e.idProcesso = 0;
+    e.idRecipienteIndustrial = 0;
+    e.idRecepcaoOrigem = 0.0;
+    e.idRastreioOrigem = QVariant();
+    e.utilizaProcessoProducao = true;
+    e.producao = 1;
+    auto job = jobDireto(e);
+    job->RegistraCaixa();
+
+    const QString id = job->etiqueta.idLoteEntradaGerado.toString();
+    EXPECT_EQ(id, "1");
+    auto coluna = [&](const char* c) {
+        return scratch->scalar(QStringLiteral("select %1::text from norva_pcp.lote_entrada where "
+                                              "id_lote_entrada = %2")
+                                   .arg(QLatin1String(c), id));
+    };
+    EXPECT_EQ(coluna("numero_caixa").toString(), "00000009007");
+    EXPECT_EQ(coluna("data_producao").toString(), "2026-12-14 00:00:00");
+    EXPECT_EQ(coluna("data_validade").toString(), "2027-03-14 00:00:00");
+    EXPECT_EQ(coluna("data_impressa").toString(), "2026-12-15 00:00:00");
+    EXPECT_EQ(coluna("data_abate").toString(), "2026-12-10 00:00:00");
+    EXPECT_EQ(coluna("peso").toDouble(), 12.5);
+    EXPECT_EQ(coluna("quantidade").toInt(), 4);
+    EXPECT_EQ(coluna("producao").toInt(), 1);
+    EXPECT_EQ(coluna("sexo").toString(), "M");
+    EXPECT_EQ(coluna("utiliza_processo_producao").toInt(), 1);
+    EXPECT_EQ(coluna("qtde_vara").toString(), "0");
+    for (const char* nulo : {"peso_padrao_real", "id_processo", "id_recipiente_industrial",
+                             "id_recepcao_origem", "id_rastreio_origem", "data_congelamento"})
+        EXPECT_TRUE(coluna(nulo).isNull()) << nulo;
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.conta_corrente_lote where tipo = 'E'"),
+              1)
+        << "the lot ledger saw the entry";
+}
+
+TEST_F(RegistraCaixaTest, RecordsTheAutomaticProductionOfAPreLabel)
+{
+    TEtiqueta e = etiquetaValida();
+    e.geraProducaoAutomatica = true;
+    e.PreEtiquetaID = 55;
+    e.PreEtiquetasLeitura = "R";
+    e.PreEtiquetaQtdePecas = 3;
+    auto job = jobDireto(e);
+    job->RegistraCaixa();
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.producao_automatica where"
+                             " string_plc = 'R%03%12500g' and id_pre_etiqueta = 55"
+                             " and id_lote_entrada = 1 and id_linha_producao = 10"
+                             " and mensagem_erro = 'Gerado Lote Entrada (Saída de Produção)'"
+                             " and usuario_criacao = 'OPERADOR' and origem_automatica = 0"),
+              1);
+}
+
+TEST_F(RegistraCaixaTest, SlaughterLotsOfTheSameLotAddUpAndAreLinkedOnce)
+{
+    TEtiqueta e = etiquetaValida();
+    e.qtdEtiquetas = 2;
+    e.atualizaLoteAbate = 1;
+    e.listaLoteAbate = {{7.0, 2.0}, {8.0, 1.0}, {7.0, 3.0}};
+    executa(e, impressoraOk());
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 2);
+    EXPECT_EQ(scratch->count("select quantidade_peca from norva_pcp.lote_entrada_lote_abate"
+                             " where id_lote_entrada = 1 and id_lote_abate = 7"),
+              5);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_lote_abate"), 2)
+        << "the second box of the job links nothing";
+}
+
+TEST_F(RegistraCaixaTest, InternalLabelsConsumedByTheBoxPointToIt)
+{
+    class Internas : public TConsultaJanela
+    {
+    public:
+        bool Active() const override { return ativa; }
+        void Open() override
+        {
+            ativa = true;
+            ++aberturas;
+        }
+        void Close() override { ativa = false; }
+        void First() override { linha = 0; }
+        void Next() override { ++linha; }
+        bool Eof() const override { return linha >= 2; }
+        QVariant FieldValue(const QString&) const override { return 31.0 + linha; }
+        bool Locate(const QString&, const QVariant&) override { return false; }
+        bool ativa = true;
+        int linha = 0;
+        int aberturas = 0;
+    } internas;
+    scratch->exec(
+        "insert into norva_pcp.etiqueta_interna (id_etiqueta_interna) values (31), (32), (33)");
+    TEtiqueta e = etiquetaValida();
+    e.Q_EtiquetaInterna = &internas;
+    jobDireto(e)->RegistraCaixa();
+    EXPECT_EQ(
+        scratch->count("select count(*) from norva_pcp.etiqueta_interna where id_lote_entrada = 1"),
+        2);
+    EXPECT_EQ(internas.aberturas, 1);
+}
+
+class PrateleiraTest : public LabelJobTest
+{
+protected:
+    void SetUp() override
+    {
+        LabelJobTest::SetUp();
+        // Product shelves 1 (corridor 2) and 2 (corridor 1), three places each; shelf 3
+        // takes any product.
+        scratch->exec("insert into norva_pcp.prateleira values (1, 1, 500, 2), (2, 2, 500, 1), (3, "
+                      "3, null, 1);"
+                      "insert into norva_pcp.item_prateleira values"
+                      " (11, 1, 1, null), (12, 1, 2, null), (13, 1, 3, null),"
+                      " (21, 2, 1, null), (22, 2, 2, null), (23, 2, 3, null), (31, 3, 1, null);"
+                      "insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa) values "
+                      "(900, 'CX900')");
+    }
+
+    QVariant reserva(const char* tipo, double produto = 500)
+    {
+        TEtiqueta e = etiquetaValida();
+        e.tipoPrateleira = tipo;
+        e.sequencialProduto = produto;
+        e.numeroCaixa = "CX900";
+        EXPECT_TRUE(jobDireto(e)->ReservaPrateleira());
+        return scratch->scalar(
+            "select id_item_prateleira from norva_pcp.item_prateleira where id_lote_entrada = 900");
+    }
+};
+
+TEST_F(PrateleiraTest, TakesTheNextPositionInCorridorOrder)
+{
+    EXPECT_EQ(reserva("P").toInt(), 21);
+}
+
+TEST_F(PrateleiraTest, AfterAFullShelfTakesTheLowestFreePlaceOfEachShelf)
+{
+    scratch->exec(
+        "update norva_pcp.item_prateleira set id_lote_entrada = 1 where id_item_prateleira"
+        " in (21, 22, 23, 11)");
+    EXPECT_EQ(reserva("P").toInt(), 12);
+}
+
+TEST_F(PrateleiraTest, NoShelfOfTheProductTakesNothingAndIsNoFailure)
+{
+    EXPECT_TRUE(reserva("P", 501).isNull());
+    EXPECT_TRUE(reserva("X").isNull());
+    EXPECT_EQ(reserva("A").toInt(), 31);
+    EXPECT_TRUE(textosMensagens().isEmpty());
+}
+
+TEST_F(RegistraCaixaTest, SlaughterRecordsAreMarkedPrintedOrSecondCopy)
+{
+    scratch->exec("insert into norva_pec.registro_abate (id_registro_abate, cracha, data_abate,"
+                  " codigo_empresa, imprimiu) values"
+                  " (1, '12340001', '2026-12-10', 1, null), (2, '1234', '2026-12-10', 1, null),"
+                  " (3, '9999', '2026-12-10', 1, null)");
+    TEtiqueta e = etiquetaValida();
+    e.cracha = "1234XYZ";
+    e.dataAbate = QDate(2026, 12, 10);
+    auto job = jobDireto(e);
+    job->MarcaRegistroAbate(e);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pec.registro_abate where imprimiu = 1"),
+              2);
+
+    e.seta2ViaImpressa = true;
+    job->MarcaRegistroAbate(e);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pec.registro_abate where segunda_via = 1"
+                             " and usuario_segunda_via = 'OPERADOR'"),
+              2);
+    e.cracha = "9999";
+    job->MarcaRegistroAbate(e);
+    EXPECT_EQ(
+        scratch->count("select count(*) from norva_pec.registro_abate where id_registro_abate = 3"
+                       " and imprimiu = 1 and segunda_via is null"),
+        1)
+        << "a record never printed is marked printed, not second copy";
+}
