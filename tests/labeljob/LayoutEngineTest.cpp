@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlaughterMarkTest,
 
 TEST_F(LayoutEngineTest, RecordParametersCarryTheirDeclaredTypes)
 {
-    scratch->exec("INSERT INTO norva_pcp.linha_producao VALUES (5, 7), (6, NULL)");
+    scratch->exec("INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa)"
+                  " VALUES (5, 7), (6, NULL)");
     layoutRegistro("select pg_typeof(:PESO)::text || '=' || :PESO as a, "
                    "pg_typeof(:DATA_VALIDADE)::text || '=' || :DATA_VALIDADE as b, "
                    "pg_typeof(:BANDA)::text || '=' || :BANDA as c, "
