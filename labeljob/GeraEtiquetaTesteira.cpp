@@ -1,5 +1,7 @@
 #include "GeraEtiquetaTesteira.h"
 
+#include "LayoutEngine.h"
+
 #include "Database.h"
 #include "Exceptions.h"
 #include "FixCriticalSection.h"
@@ -303,20 +305,92 @@ void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
 bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
 {
     const bool impressa =
-        m_imprimeLayout ? m_imprimeLayout(*this, secundaria) : imprimeIndisponivel();
+        m_imprimeLayout ? m_imprimeLayout(*this, secundaria) : imprimeComLayout(secundaria);
     etiquetaImpressa = impressa;
     return impressa;
 }
 
-bool TGeraEtiquetaTesteira::imprimeIndisponivel()
+namespace {
+
+// What the layout engine asks of the job.
+class GanchosLayout : public TLayoutEtiquetaHooks
 {
-    // Until the layout engine is part of the module no label can be printed: say so, and
-    // never leave the box registered as if it had been.
-    mostraMensagem(QStringLiteral("Falha na impressão: a impressão de layouts não está "
-                                  "disponível nesta versão do módulo."),
-                   20);
-    CancelaImpressao(QStringLiteral("04-Falha na impressão"));
-    return false;
+public:
+    explicit GanchosLayout(TGeraEtiquetaTesteira& job) : m_job(job) {}
+    void CancelaImpressao(const QString& motivo) override { m_job.CancelaImpressao(motivo); }
+    void MarcaRegistroAbate() override { m_job.MarcaRegistroAbate(m_job.etiqueta); }
+
+private:
+    TGeraEtiquetaTesteira& m_job;
+};
+
+TDadosLayoutEtiqueta dadosLayout(const TEtiqueta& e, const QString& banco)
+{
+    TDadosLayoutEtiqueta d;
+    d.idLayoutImpressao = e.idLayoutImpressao;
+    d.idLayoutImpressaoSecundaria = e.idLayoutImpressaoSecundaria;
+    d.numeroCaixa = e.numeroCaixa;
+    d.sqlFixaImpressao = e.sqlFixaImpressao;
+    d.portaImpressora = e.portaImpressora;
+    d.usaSpoolImpressora = e.usaSpoolImpressora;
+    d.setaImpressaoClassificacaoFinalRastreabilidade =
+        e.setaImpressaoClassificacaoFinalRastreabilidade;
+    d.cracha = e.cracha;
+    d.dataBaseNameThread = banco;
+    d.idLoteEntrada = e.idLoteEntrada;
+    d.codigoProduto = e.codigoProduto;
+    d.idIdioma = e.idIdioma;
+    d.dataImpressa = e.dataImpressa;
+    d.dataProducao = e.dataProducao;
+    d.dataValidade = e.dataValidade;
+    d.pesoLiquido = e.pesoLiquido;
+    d.pesoBruto = e.pesoBruto;
+    d.numeroLote = e.numeroLote;
+    d.qtdPC = e.qtdPC;
+    d.taraCaixa = e.taraCaixa;
+    d.taraEmbalagem = e.taraEmbalagem;
+    d.sequencialProduto = e.sequencialProduto;
+    d.idLinhaProducao = e.idLinhaProducao;
+    d.codigoEmpresa = e.codigoEmpresa;
+    d.codigoCliente = e.codigoCliente;
+    d.codigoFabricaCodBar = e.codigoFabricaCodBar;
+    d.codigoProdutoSimilar = e.codigoProdutoSimilar;
+    d.sequencialProdutoSimilar = e.sequencialProdutoSimilar;
+    d.idCarcacaPesagem = e.idCarcacaPesagem;
+    d.dataAbate = e.dataAbate;
+    d.idPallet = e.idPallet;
+    d.idGancheira = e.idGancheira;
+    d.banda = e.banda;
+    d.rastreabilidade = e.rastreabilidade;
+    d.idTabelaPcp = e.idTabelaPcp;
+    d.idItemTabelaPcp = e.idItemTabelaPcp;
+    return d;
+}
+
+} // namespace
+
+bool TGeraEtiquetaTesteira::imprimeComLayout(bool secundaria)
+{
+    GanchosLayout ganchos(*this);
+    TLayoutEngine engine(
+        dadosLayout(etiqueta, dataBaseNameThread), ganchos,
+        {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
+    // The engine's fields are the job's: copied back also when it breaks off.
+    auto copiaDeVolta = [&] {
+        const TResultadoLayoutEtiqueta& r = engine.resultado();
+        Impressaodll = r.Impressaodll;
+        mensagemSincronizada = r.mensagemSincronizada;
+        tamanhoFonteMsg = r.tamanhoFonteMsg;
+        disparaSomErro = r.disparaSomErro;
+    };
+    try {
+        const bool impressa = engine.ImprimeLayoutEtiqueta(secundaria);
+        copiaDeVolta();
+        return impressa;
+    } catch (...) {
+        copiaDeVolta();
+        throw;
+    }
 }
 
 void TGeraEtiquetaTesteira::mostraMensagem()

@@ -113,7 +113,7 @@ private:
     void abreConexao();
     void executaNaThread();
     void finaliza();
-    bool imprimeIndisponivel();
+    bool imprimeComLayout(bool secundaria);
 
     // Runs funcao on the window thread while the job waits; its error comes back here.
     template <typename F> void naJanela(F funcao)

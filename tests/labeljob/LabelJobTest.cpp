@@ -385,15 +385,16 @@ TEST_F(LabelJobTest, ReturnLabelsCountDownUntilOneFails)
     EXPECT_THAT(textosMensagens(), ::testing::Contains("Item em Pausa!"));
 }
 
-TEST_F(LabelJobTest, WithoutThePrinterPartTheLabelFailsVisiblyAndTheBoxIsCancelled)
+TEST_F(LabelJobTest, AMissingLayoutIsToldAndItsBoxCancelled)
 {
     auto job = executa(etiquetaValida(), {});
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
     EXPECT_EQ(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso").toString(),
               "04-Falha na impressão");
-    ASSERT_EQ(mensagens().size(), 1u);
+    ASSERT_FALSE(mensagens().empty());
+    EXPECT_EQ(mensagens()[0].texto, "Verifique a existência do Layout Informado(1)!");
     EXPECT_TRUE(mensagens()[0].som);
-    EXPECT_FALSE(job->etiqueta.retornoValidacaoTesteira);
+    EXPECT_FALSE(job->etiquetaImpressa);
 }
 
 TEST_F(LabelJobTest, SeveralJobsAtOnceShareNothingButTheServer)
