@@ -2,6 +2,7 @@
 
 #include "DataModuleLibrary.h"
 #include "FormatSettings.h"
+#include "GeraEtiquetaTesteira.h"
 #include "Guarda.h"
 #include "ImpressoraTexto.h"
 #include "Modal.h"
@@ -104,6 +105,8 @@ void Modulo::Ex_F_ImpressaoEtiquetasLogin(bool modal)
 
 void Modulo::LibExit()
 {
+    // No label job may outlive the module's objects it reports through.
+    TGeraEtiquetaTesteira::AguardaTodos();
     // Clear each reference before freeing, so that a late caller finds nothing.
     desinstalaMensagemPadrao();
     setExceptionHandler({});

@@ -1,5 +1,7 @@
 #include "PrinterOutput.h"
 
+#include "Dispositivos.h"
+
 #include "CodePage.h"
 #include "Exceptions.h"
 #include "Mensagens.h"
@@ -165,21 +167,6 @@ TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados)
 }
 
 } // namespace
-
-QString CaminhoDispositivo(const QString& porta)
-{
-    static const QRegularExpression dispositivo(QStringLiteral("^(LPT|COM)([1-9][0-9]*)$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QString nome = porta.trimmed();
-    const QRegularExpressionMatch m = dispositivo.match(nome);
-    if (!m.hasMatch())
-        return nome;
-    const int n = m.captured(2).toInt() - 1;
-    const QString padrao = m.captured(1).compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0
-                               ? QStringLiteral("/dev/lp%1").arg(n)
-                               : QStringLiteral("/dev/ttyS%1").arg(n);
-    return ModuleSettings::value(QStringLiteral("Devices/") + nome.toUpper(), padrao);
-}
 
 TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados)
 {

@@ -54,8 +54,6 @@ enum class TFalhaSaida
 // succeeded, then closes it. "PRN"/"TSPRN" are not handled here.
 TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados);
 
-// The device path a port designation stands for ("LPT1" -> /dev/lp0 ...).
-QString CaminhoDispositivo(const QString& porta);
 
 // Prints text lines on the current printer (the platform's text-printing device). The
 // default prints them as a plain-text spooler job; a window library may install QPrinter.

@@ -1,5 +1,7 @@
 #include "Rotinas.h"
 
+#include "Dispositivos.h"
+
 #include "ComDataPacket.h"
 #include "Mensagens.h"
 #include "ModuleSettings.h"
@@ -197,16 +199,11 @@ QString diretorioTemporario()
 QString nomePortaSistema(const QString& nome)
 {
     const QString t = nome.trimmed();
+    const QString dispositivo = CaminhoDispositivo(t);
+    if (dispositivo != t)
+        return dispositivo;
     if (t.isEmpty())
         return t;
-    const QString mapeado = ModuleSettings::value(QStringLiteral("Devices/") + t.toUpper());
-    if (!mapeado.isEmpty())
-        return mapeado;
-    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = com.match(t);
-    if (m.hasMatch())
-        return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
     const QString caminho = t.startsWith(QLatin1Char('/')) ? t : QStringLiteral("/dev/") + t;
     return QFileInfo::exists(caminho) ? caminho : caminhoNoDisco(caminho);
 }
