@@ -118,6 +118,7 @@ void TDatabase::disconnect()
     if (m_owned && m_handle)
         PQfinish(m_handle);
     m_handle = nullptr;
+    m_prepared.clear();
     m_owned = false;
 }
 

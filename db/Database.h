@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,12 +64,17 @@ public:
     // Held by TQuery for each round trip: libpq connections must not be shared by threads.
     std::recursive_mutex& statementLock() { return m_lock; }
 
+    // Names of the statements prepared on the current connection, by statement text and
+    // parameter types; emptied when the connection goes. Use under statementLock.
+    QHash<QByteArray, QByteArray>& preparedStatements() { return m_prepared; }
+
 private:
     QString m_name;
     QStringList m_params;
     PGconn* m_handle = nullptr;
     bool m_owned = false;
     std::recursive_mutex m_lock;
+    QHash<QByteArray, QByteArray> m_prepared;
 };
 
 // One unit of work sent as a transaction on a connection that otherwise runs in

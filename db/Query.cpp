@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <cmath>
 #include <libpq-fe.h>
 
@@ -102,6 +103,37 @@ QDateTime parseServerDateTime(const QString& text)
     if (t.size() == 8)
         return QDateTime(QDate(1899, 12, 30), QTime::fromString(t, Qt::ISODate));
     return QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Statements are prepared once per connection, so the server parses and plans a statement
+// the station repeats (every label runs the same ones) only once. Texts built on the fly
+// beyond the cache's size run unprepared.
+constexpr qsizetype kMaxPrepared = 1000;
+
+PGresult* execute(TDatabase& db, const QByteArray& statement, const std::vector<Oid>& types,
+                  const std::vector<const char*>& values)
+{
+    static std::atomic<quint64> counter{0};
+    PGconn* conn = db.handle();
+    const int count = int(types.size());
+    QByteArray key = statement;
+    key += '\0';
+    for (Oid t : types)
+        key += QByteArray::number(t) + ',';
+    QHash<QByteArray, QByteArray>& prepared = db.preparedStatements();
+    auto it = prepared.constFind(key);
+    if (it == prepared.constEnd() && prepared.size() < kMaxPrepared) {
+        const QByteArray name = "norva_" + QByteArray::number(++counter);
+        PGresult* r = PQprepare(conn, name.constData(), statement.constData(), count, types.data());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            return r;
+        PQclear(r);
+        it = prepared.insert(key, name);
+    }
+    if (it != prepared.constEnd())
+        return PQexecPrepared(conn, it->constData(), count, values.data(), nullptr, nullptr, 0);
+    return PQexecParams(conn, statement.constData(), count, types.data(), values.data(), nullptr,
+                        nullptr, 0);
 }
 
 } // namespace
@@ -354,8 +386,7 @@ void TQuery::run(bool expectRows)
     PGconn* conn = db.handle();
     if (!conn)
         throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
-    PGresult* result = PQexecParams(conn, statement.constData(), int(names.size()), types.data(),
-                                    pointers.data(), nullptr, nullptr, 0);
+    PGresult* result = execute(db, statement, types, pointers);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const char* primary =
