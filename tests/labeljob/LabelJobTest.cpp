@@ -249,12 +249,11 @@ TEST_F(LabelJobTest, PortJobsNeverInterleaveWhileASpoolerJobRunsBesideThem)
     std::condition_variable cv;
     std::vector<Impressao> log;
     bool spoolerDentro = false;
-    bool portaDentro = false;
     bool primeiraPorta = true;
     bool encontro = false;
 
-    // The spooler job and the first port label meet while both are printing: the spooler
-    // job does not wait for the port job's lock.
+    // The first port label holds the port lock until the spooler job has printed: a spooler
+    // job that waited for that lock would never get there.
     auto impressora = [&](int id, bool spooler) {
         return [&, id, spooler](TGeraEtiquetaTesteira&, bool secundaria) {
             if (secundaria)
@@ -264,13 +263,9 @@ TEST_F(LabelJobTest, PortJobsNeverInterleaveWhileASpoolerJobRunsBesideThem)
             if (spooler) {
                 spoolerDentro = true;
                 cv.notify_all();
-                encontro = cv.wait_for(l, seconds(20), [&] { return portaDentro; });
             } else if (primeiraPorta) {
                 primeiraPorta = false;
-                portaDentro = true;
-                cv.notify_all();
-                cv.wait_for(l, seconds(20), [&] { return spoolerDentro; });
-                portaDentro = false;
+                encontro = cv.wait_for(l, seconds(20), [&] { return spoolerDentro; });
             }
             return true;
         };
