@@ -324,56 +324,13 @@ private:
     TGeraEtiquetaTesteira& m_job;
 };
 
-TDadosLayoutEtiqueta dadosLayout(const TEtiqueta& e, const QString& banco)
-{
-    TDadosLayoutEtiqueta d;
-    d.idLayoutImpressao = e.idLayoutImpressao;
-    d.idLayoutImpressaoSecundaria = e.idLayoutImpressaoSecundaria;
-    d.numeroCaixa = e.numeroCaixa;
-    d.sqlFixaImpressao = e.sqlFixaImpressao;
-    d.portaImpressora = e.portaImpressora;
-    d.usaSpoolImpressora = e.usaSpoolImpressora;
-    d.setaImpressaoClassificacaoFinalRastreabilidade =
-        e.setaImpressaoClassificacaoFinalRastreabilidade;
-    d.cracha = e.cracha;
-    d.dataBaseNameThread = banco;
-    d.idLoteEntrada = e.idLoteEntrada;
-    d.codigoProduto = e.codigoProduto;
-    d.idIdioma = e.idIdioma;
-    d.dataImpressa = e.dataImpressa;
-    d.dataProducao = e.dataProducao;
-    d.dataValidade = e.dataValidade;
-    d.pesoLiquido = e.pesoLiquido;
-    d.pesoBruto = e.pesoBruto;
-    d.numeroLote = e.numeroLote;
-    d.qtdPC = e.qtdPC;
-    d.taraCaixa = e.taraCaixa;
-    d.taraEmbalagem = e.taraEmbalagem;
-    d.sequencialProduto = e.sequencialProduto;
-    d.idLinhaProducao = e.idLinhaProducao;
-    d.codigoEmpresa = e.codigoEmpresa;
-    d.codigoCliente = e.codigoCliente;
-    d.codigoFabricaCodBar = e.codigoFabricaCodBar;
-    d.codigoProdutoSimilar = e.codigoProdutoSimilar;
-    d.sequencialProdutoSimilar = e.sequencialProdutoSimilar;
-    d.idCarcacaPesagem = e.idCarcacaPesagem;
-    d.dataAbate = e.dataAbate;
-    d.idPallet = e.idPallet;
-    d.idGancheira = e.idGancheira;
-    d.banda = e.banda;
-    d.rastreabilidade = e.rastreabilidade;
-    d.idTabelaPcp = e.idTabelaPcp;
-    d.idItemTabelaPcp = e.idItemTabelaPcp;
-    return d;
-}
-
 } // namespace
 
 bool TGeraEtiquetaTesteira::imprimeComLayout(bool secundaria)
 {
     GanchosLayout ganchos(*this);
     TLayoutEngine engine(
-        dadosLayout(etiqueta, dataBaseNameThread), ganchos,
+        etiqueta, dataBaseNameThread, ganchos,
         {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
     // The engine's fields are the job's: copied back also when it breaks off.
     auto copiaDeVolta = [&] {

@@ -128,9 +128,9 @@ const std::vector<TParametroLayout>& ParametrosLayout()
     return tabela;
 }
 
-TLayoutEngine::TLayoutEngine(const TDadosLayoutEtiqueta& dados, TLayoutEtiquetaHooks& hooks,
-                             const TResultadoLayoutEtiqueta& estado)
-    : m_dados(dados), m_hooks(hooks), m_resultado(estado)
+TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
+                             TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado)
+    : m_dados(dados), m_banco(dataBaseNameThread), m_hooks(hooks), m_resultado(estado)
 {
 }
 
@@ -144,7 +144,7 @@ void TLayoutEngine::mostraMensagem(const QString& texto, int tamanhoFonte, bool 
 
 QVariant TLayoutEngine::valorParametro(const QString& nome, bool modelo) const
 {
-    const TDadosLayoutEtiqueta& d = m_dados;
+    const TEtiqueta& d = m_dados;
     if (nome == QLatin1String("ID_LOTE_ENTRADA"))
         return d.idLoteEntrada;
     if (nome == QLatin1String("NUMERO_CAIXA"))
@@ -265,12 +265,12 @@ bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
         return true;
     const double idLayout =
         secundaria ? m_dados.idLayoutImpressaoSecundaria : m_dados.idLayoutImpressao;
-    BancoDaThread banco(m_dados.dataBaseNameThread);
+    BancoDaThread banco(m_banco);
 
     TLayout layout;
     bool modelo = false;
     {
-        TQuery q(m_dados.dataBaseNameThread);
+        TQuery q(m_banco);
         q.SQL() << QStringLiteral(
             "SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP,        L.DESCRICAO,        L.PREFIXO,        "
             "L.EXTENSAO,        L.TIPO,        L.ID_IDIOMA,        L.SQL,        L.ATIVO,        "
@@ -332,14 +332,14 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
         const QString consulta = m_dados.sqlFixaImpressao.trimmed().isEmpty()
                                      ? layout.sql
                                      : m_dados.sqlFixaImpressao.trimmed();
-        TQuery dados(m_dados.dataBaseNameThread);
+        TQuery dados(m_banco);
         dados.SQL() << consulta;
         atribuiParametrosRegistro(dados);
         dados.Open();
 
         QString lista;
         {
-            TQuery campos(m_dados.dataBaseNameThread);
+            TQuery campos(m_banco);
             campos.SQL() << QStringLiteral(
                 "SELECT /*PRG #8214*/ r.ordem ordem_registro       , l.ID_LAYOUT_EXP_CAMPO       "
                 ", l.ID_LAYOUT_EXP_REGISTRO       , l.ORDEM       , l.TIPO       , l.FORMATO       "
@@ -360,7 +360,7 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
             lista.isEmpty()
                 ? QStringLiteral("SELECT NULL LINHA FROM (") + consulta + QStringLiteral(") DADOS")
                 : lista + QStringLiteral("   FROM (") + consulta + QStringLiteral(") DADOS");
-        TQuery etiqueta(m_dados.dataBaseNameThread);
+        TQuery etiqueta(m_banco);
         etiqueta.SQL() << m_instrucao;
         atribuiParametrosRegistro(etiqueta);
         etiqueta.Open();
@@ -465,7 +465,7 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
     } limpeza{arquivo, m_resultado};
 
     if (idLayout != 0)
-        MarcaUsoLayout(m_dados.dataBaseNameThread, idLayout);
+        MarcaUsoLayout(m_banco, idLayout);
     if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade &&
         !m_dados.cracha.trimmed().isEmpty())
         m_hooks.MarcaRegistroAbate();

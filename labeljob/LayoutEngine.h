@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Etiqueta.h"
 #include "Query.h"
 
 #include <QDateTime>
@@ -11,49 +12,6 @@
 namespace norva {
 
 class TParametrosEtiquetaList;
-
-// The label job's fields that the layout engine reads (names as the job's).
-struct TDadosLayoutEtiqueta
-{
-    double idLayoutImpressao = 0;
-    double idLayoutImpressaoSecundaria = 0;
-    QString numeroCaixa;
-    QString sqlFixaImpressao;
-    QString portaImpressora;
-    bool usaSpoolImpressora = false;
-    bool setaImpressaoClassificacaoFinalRastreabilidade = false;
-    QString cracha;
-    QString dataBaseNameThread = QStringLiteral("data_base");
-
-    // Values of the layout parameters.
-    QVariant idLoteEntrada;
-    QString codigoProduto;
-    QVariant idIdioma;
-    QDateTime dataImpressa;
-    QDateTime dataProducao;
-    QDateTime dataValidade;
-    double pesoLiquido = 0;
-    double pesoBruto = 0;
-    double numeroLote = 0;
-    int qtdPC = 0;
-    double taraCaixa = 0;
-    double taraEmbalagem = 0;
-    double sequencialProduto = 0;
-    double idLinhaProducao = 0;
-    QVariant codigoEmpresa;
-    QVariant codigoCliente;
-    QString codigoFabricaCodBar;
-    QVariant codigoProdutoSimilar;
-    QVariant sequencialProdutoSimilar;
-    QVariant idCarcacaPesagem;
-    QVariant dataAbate;
-    QVariant idPallet;
-    QVariant idGancheira;
-    int banda = 0;
-    QString rastreabilidade;
-    QVariant idTabelaPcp;
-    QVariant idItemTabelaPcp;
-};
 
 // What the engine does to the job that belongs to the job.
 class TLayoutEtiquetaHooks
@@ -97,8 +55,9 @@ const std::vector<TParametroLayout>& ParametrosLayout();
 class TLayoutEngine
 {
 public:
-    TLayoutEngine(const TDadosLayoutEtiqueta& dados, TLayoutEtiquetaHooks& hooks,
-                  const TResultadoLayoutEtiqueta& estado = {});
+    // dataBaseNameThread: the database the job works on.
+    TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
+                  TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado = {});
 
     // The primary (false) or secondary (true) layout of the box. True when printed, or
     // when there is nothing to print.
@@ -133,7 +92,8 @@ private:
     QString proximoNomeArquivo(const QString& pasta) const;
     void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro);
 
-    TDadosLayoutEtiqueta m_dados;
+    TEtiqueta m_dados;
+    QString m_banco;
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
     QString m_instrucao;

@@ -122,8 +122,7 @@ void imprime(benchmark::State& state, double idLayout)
     QTemporaryDir temp;
     qputenv("TMPDIR", temp.path().toUtf8());
     PrinterEmulator impressora;
-    TDadosLayoutEtiqueta dados;
-    dados.dataBaseNameThread = QStringLiteral("Data_Base");
+    TEtiqueta dados;
     dados.idLayoutImpressao = idLayout;
     dados.numeroCaixa = QStringLiteral("000001");
     dados.pesoLiquido = 12.345;
@@ -133,7 +132,7 @@ void imprime(benchmark::State& state, double idLayout)
     const double antes = a.transacoes();
     int64_t etiquetas = 0;
     for (auto _ : state) {
-        TLayoutEngine engine(dados, hooks);
+        TLayoutEngine engine(dados, QStringLiteral("Data_Base"), hooks);
         if (!engine.ImprimeLayoutEtiqueta(false))
             state.SkipWithError("label not printed");
         ++etiquetas;

@@ -103,8 +103,7 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
                 .arg(literal(NomeTerminal()), literal(caso["resolucao"])));
 
     const QJsonObject etq = caso["etiqueta"].toObject();
-    TDadosLayoutEtiqueta dados;
-    dados.dataBaseNameThread = QStringLiteral("Data_Base");
+    TEtiqueta dados;
     dados.idLayoutImpressao = layout["id"].toDouble();
     dados.numeroCaixa = etq["numeroCaixa"].toString(QStringLiteral("000001"));
     dados.sqlFixaImpressao = etq["sqlFixaImpressao"].toString();
@@ -138,7 +137,7 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
 
     MessageRecorder mensagens;
     FakeHooks job;
-    TLayoutEngine engine(dados, job);
+    TLayoutEngine engine(dados, QStringLiteral("Data_Base"), job);
     const bool resultado = engine.ImprimeLayoutEtiqueta(false);
 
     const QJsonObject esperado = caso["esperado"].toObject();

@@ -52,7 +52,6 @@ protected:
                       "producao timestamp(0))");
         scratch->exec("INSERT INTO public.caixa VALUES (12.5, 'L7', '2026-12-15 08:05:00')");
         scratch->exec("GRANT SELECT ON public.caixa TO norva_user");
-        dados.dataBaseNameThread = "Data_Base";
         dados.idLayoutImpressao = 10;
         dados.numeroCaixa = "000321";
         dados.pesoLiquido = 2.5;
@@ -88,7 +87,7 @@ protected:
 
     bool imprime(bool secundaria = false)
     {
-        TLayoutEngine engine(dados, job, estado);
+        TLayoutEngine engine(dados, "Data_Base", job, estado);
         const bool r = engine.ImprimeLayoutEtiqueta(secundaria);
         resultado = engine.resultado();
         arquivo = engine.arquivoEtiqueta();
@@ -99,7 +98,7 @@ protected:
     MessageRecorder mensagens;
     OrderedHooks job{mensagens};
     PrinterEmulator impressora;
-    TDadosLayoutEtiqueta dados;
+    TEtiqueta dados;
     TResultadoLayoutEtiqueta estado;
     TResultadoLayoutEtiqueta resultado;
     QString arquivo;
@@ -330,7 +329,7 @@ TEST_F(LayoutEngineTest, TemplateParametersAreTheOnesTheStoredQueryUses)
 {
     TParametrosEtiquetaList lista;
     dados.dataProducao = QDateTime(QDate(2026, 12, 15), QTime(6, 0));
-    TLayoutEngine comData(dados, job);
+    TLayoutEngine comData(dados, "Data_Base", job);
     comData.PreencheParametrosModelo("select :peso, :DATA, :Numero_Caixa, :OUTRO, :BANDA from dual",
                                      lista);
     ASSERT_EQ(lista.Count(), 4);

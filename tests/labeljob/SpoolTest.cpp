@@ -139,13 +139,12 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
         "INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, "
         "ordem, tipo, conteudo) VALUES (1, 1, 1, 'C', 'X')");
     cups("cupsdisable", {fila});
-    TDadosLayoutEtiqueta dados;
-    dados.dataBaseNameThread = "Data_Base";
+    TEtiqueta dados;
     dados.idLayoutImpressao = 10;
     dados.numeroCaixa = "000900";
     dados.usaSpoolImpressora = true;
     FakeHooks job;
-    TLayoutEngine engine(dados, job);
+    TLayoutEngine engine(dados, "Data_Base", job);
     EXPECT_FALSE(engine.ImprimeLayoutEtiqueta(false));
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
