@@ -503,9 +503,9 @@ double TField::asFloat() const
 {
     if (isNull())
         return 0.0;
-    const QString raw = QString::fromUtf8(PQgetvalue(m_query->m_result, m_query->m_row, m_index));
     if (m_category == TFieldCategory::Date)
         return toDelphiDate(asDateTime());
+    const QString raw = QString::fromUtf8(PQgetvalue(m_query->m_result, m_query->m_row, m_index));
     bool ok = false;
     double v = raw.toDouble(&ok);
     if (!ok)

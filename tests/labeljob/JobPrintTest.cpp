@@ -2,6 +2,7 @@
 // printer output sends it to a network label printer.
 
 #include "LabelJobFixture.h"
+#include "LabelTestSupport.h"
 #include "PrinterEmulator.h"
 
 using namespace norva;
@@ -54,12 +55,7 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
 
 TEST_F(JobPrintTest, APrinterThatCannotBeReachedCancelsTheBox)
 {
-    quint16 fechada = 0;
-    {
-        PrinterEmulator temporaria;
-        fechada = temporaria.port();
-    }
-    auto job = executa(paraImpressora(QStringLiteral("tcp://127.0.0.1:%1").arg(fechada)), {});
+    auto job = executa(paraImpressora(test::portaRecusada()), {});
     EXPECT_FALSE(job->etiquetaImpressa);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
     EXPECT_EQ(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso").toString(),

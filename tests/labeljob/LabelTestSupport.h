@@ -9,12 +9,23 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
 
 namespace norva::test {
+
+// A network printer designation on which nothing listens.
+inline QString portaRecusada()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return QStringLiteral("tcp://127.0.0.1:%1").arg(p);
+}
 
 struct Mensagem
 {

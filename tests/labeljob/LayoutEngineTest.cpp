@@ -15,15 +15,6 @@ using namespace norva::test;
 
 namespace {
 
-QString portaRecusada()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return QStringLiteral("tcp://127.0.0.1:%1").arg(p);
-}
-
 // The job's side, also noting how many messages had been shown at each cancellation.
 class OrderedHooks : public FakeHooks
 {

@@ -11,16 +11,6 @@ using namespace norva::test;
 
 namespace {
 
-// A port on which nothing listens.
-QString portaRecusada()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return QStringLiteral("tcp://127.0.0.1:%1").arg(p);
-}
-
 QByteArray leArquivo(const QString& caminho)
 {
     QFile f(caminho);
