@@ -34,6 +34,9 @@ protected:
         e.portaImpressora = designacao;
         return e;
     }
+
+    // Label files of their own: parallel test programs draw the same box numbers.
+    test::PrivateTemp temp;
 };
 
 TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
