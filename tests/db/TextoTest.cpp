@@ -76,9 +76,10 @@ class NomeColunaServidorTest : public DbTest
 TEST_F(NomeColunaServidorTest, AccentedUnquotedNamesAreFoundInCapitals)
 {
     TQuery q;
-    q.SQL() << QStringLiteral("select 'x' as DESCRIÇÃO, 1 as \"Descrição\"");
+    q.SQL() << QStringLiteral("select 'x' as DESCRIÇÃO, 1 as \"Preço\", 2 as preço");
     q.Open();
     EXPECT_EQ(q.Fields(0).fieldName(), QStringLiteral("DESCRIÇÃO"));
-    EXPECT_EQ(q.Fields(1).fieldName(), QStringLiteral("Descrição"));
+    EXPECT_EQ(q.Fields(1).fieldName(), QStringLiteral("Preço"));
+    EXPECT_EQ(q.Fields(2).fieldName(), QStringLiteral("PREÇO_1"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRIÇÃO")).asString(), "x");
 }
