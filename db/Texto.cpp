@@ -17,10 +17,18 @@ QString Trim(const QString& texto)
 
 QString Maiusculas(const QString& texto)
 {
-    QList<uint> pontos = texto.toUcs4();
-    for (uint& c : pontos)
-        c = QChar::toUpper(char32_t(c));
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), pontos.size());
+    QString r;
+    r.reserve(texto.size());
+    for (const uint c : texto.toUcs4()) {
+        const char32_t u = QChar::toUpper(char32_t(c));
+        if (QChar::requiresSurrogates(u)) {
+            r += QChar(QChar::highSurrogate(u));
+            r += QChar(QChar::lowSurrogate(u));
+        } else {
+            r += QChar(char16_t(u));
+        }
+    }
+    return r;
 }
 
 QString oracleColumnName(const QString& serverName)
