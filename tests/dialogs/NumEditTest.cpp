@@ -82,6 +82,10 @@ struct CasoFaixa
     double minimo;
     double maximo;
     bool passa;
+    friend void PrintTo(const CasoFaixa& c, std::ostream* os)
+    {
+        *os << c.valor << " in [" << c.minimo << ", " << c.maximo << "]";
+    }
 };
 
 class FaixaTest : public ::testing::TestWithParam<CasoFaixa>
