@@ -3,7 +3,9 @@
 #include "Exceptions.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 
 namespace norva {
@@ -58,8 +60,10 @@ MaskSection parseSection(const QString& mask)
                 ++s.maxDec;
                 if (c == QLatin1Char('0'))
                     s.minDec = s.maxDec;
-            } else if (c == QLatin1Char('0')) {
-                ++s.minInt;
+            } else {
+                // Every placeholder from the leftmost "0" on is a digit always shown.
+                if (c == QLatin1Char('0') || s.minInt > 0)
+                    ++s.minInt;
             }
             continue;
         }
@@ -146,17 +150,92 @@ QString floatToStr(double value)
     return text;
 }
 
+bool tryStrToFloat(const QString& text, QChar decimalSeparator, double* value)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && text[i] == QLatin1Char(' '))
+        ++i;
+    while (end > i && text[end - 1] == QLatin1Char(' '))
+        --end;
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    QVarLengthArray<char, 64> ascii;
+    bool negative = false;
+    if (i < end && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    // Where the leading significant digit stands, to tell overflow from underflow.
+    qint64 intDigits = 0;
+    qint64 zerosAfterPoint = 0;
+    bool significant = false;
+    bool point = false;
+    int digits = 0;
+    for (; i < end; ++i) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            ++digits;
+            if (!point) {
+                significant = significant || c != QLatin1Char('0');
+                intDigits += significant ? 1 : 0;
+            } else if (!significant) {
+                if (c == QLatin1Char('0'))
+                    ++zerosAfterPoint;
+                else
+                    significant = true;
+            }
+            ascii.append(char(c.unicode()));
+        } else if (c == decimalSeparator && !point) {
+            point = true;
+            ascii.append('.');
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    qint64 exponent = 0;
+    if (i < end && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ascii.append('e');
+        ++i;
+        bool negativeExponent = false;
+        if (i < end && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+            negativeExponent = text[i] == QLatin1Char('-');
+            ascii.append(char(text[i++].unicode()));
+        }
+        const qsizetype first = i;
+        for (; i < end && isDigit(text[i]); ++i) {
+            ascii.append(char(text[i].unicode()));
+            exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - '0'), 1'000'000);
+        }
+        if (i == first)
+            return false;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != end)
+        return false;
+    double v = 0;
+    const auto [stop, error] =
+        std::from_chars(ascii.data(), ascii.data() + ascii.size(), v, std::chars_format::general);
+    if (stop != ascii.data() + ascii.size())
+        return false;
+    if (error == std::errc::result_out_of_range) {
+        const qint64 magnitude =
+            (intDigits > 0 ? intDigits - 1 : -(zerosAfterPoint + 1)) + exponent;
+        if (!significant || magnitude < 0)
+            v = 0;
+        else
+            return false;
+    } else if (error != std::errc() || !std::isfinite(v)) {
+        return false;
+    }
+    if (value)
+        *value = negative ? -v : v;
+    return true;
+}
+
 bool tryStrToFloat(const QString& text, double* value)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    t.replace(FormatSettings::decimalSeparator(), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    return tryStrToFloat(text, FormatSettings::decimalSeparator(), value);
 }
 
 double strToFloat(const QString& text)

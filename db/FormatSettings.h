@@ -23,9 +23,15 @@ public:
 QByteArray floatToServerText(double value);
 // Shortest text with the module's decimal separator.
 QString floatToStr(double value);
-// Reads a number written with the module's decimal separator (or "."); throws on bad text.
-double strToFloat(const QString& text);
+// The one reading of a text as a number, as the platform's StrToFloat reads it: blanks (" "
+// only), an optional sign, digits with at most one decimal separator (at least one digit), an
+// optional exponent ("e" or "E", optional sign, digits), blanks. No grouping, no "nan" or "inf";
+// a value beyond the range of a double is not a number, one too small for it reads as 0.
+bool tryStrToFloat(const QString& text, QChar decimalSeparator, double* value);
+// With the module's decimal separator.
 bool tryStrToFloat(const QString& text, double* value);
+// Throws on text that is not a number.
+double strToFloat(const QString& text);
 
 // Formats with a mask of "0" (digit), "#" (optional digit), "." (decimal separator),
 // "," (thousands grouping) and literal text; up to three ";"-separated sections for

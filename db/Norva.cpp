@@ -3,9 +3,9 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "Query.h"
+#include "Texto.h"
 
 #include <QSysInfo>
-#include <cctype>
 
 namespace norva {
 
@@ -230,15 +230,15 @@ TRastreioOrigem BuscaRastreioOrigem(double idRecepcaoItemRastreado)
 QString NomeTerminal()
 {
     const QString cliente = qEnvironmentVariable("ClientName");
-    const QString limpo = cliente.trimmed();
+    const QString limpo = Trim(cliente);
     const bool usaComputador = limpo.isEmpty() || limpo == QLatin1String("Console") ||
                                limpo == QLatin1String("MS Sans Serif") || limpo.size() < 4 ||
                                cliente.contains(QLatin1Char('?')) ||
                                cliente.contains(QChar(0x00FF));
     if (!usaComputador)
-        return cliente.toUpper();
+        return Maiusculas(cliente);
     // Windows computer names are at most 15 characters; host names can be longer.
-    return QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).left(15).toUpper();
+    return Maiusculas(QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).left(15));
 }
 
 QString SubstituiTexto(const QString& texto, const QString& procurado, const QString& novo)
@@ -256,34 +256,51 @@ void SubstituiNoSQL(TQuery& query, const QString& procurado, const QString& novo
         linha = SubstituiTexto(linha, procurado, novo);
 }
 
+namespace {
+
+// One pass over the text: each end marker is sought after its own start marker, and only the
+// text between the two has its colons doubled or halved, so that the markers stay as written.
+QString alternaMarcador(const QString& sql, const QString& marcador, bool ligar)
+{
+    const QString inicioAtivo = QStringLiteral("/*") + marcador + QStringLiteral("(I)*/");
+    const QString fimAtivo = QStringLiteral("/*") + marcador + QStringLiteral("(F)*/");
+    const QString inicioInativo = QStringLiteral("/*") + marcador + QStringLiteral("(R)");
+    const QString fimInativo = marcador + QStringLiteral("(R)*/");
+    const QString& inicio = ligar ? inicioInativo : inicioAtivo;
+    const QString& fim = ligar ? fimInativo : fimAtivo;
+    QString r;
+    r.reserve(sql.size());
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype a = sql.indexOf(inicio, pos);
+        if (a < 0)
+            break;
+        const qsizetype meio = a + inicio.size();
+        const qsizetype b = sql.indexOf(fim, meio);
+        if (b < 0)
+            break;
+        QString trecho = sql.mid(meio, b - meio);
+        if (ligar)
+            trecho.replace(QStringLiteral("::"), QStringLiteral(":"));
+        else
+            trecho.replace(QStringLiteral(":"), QStringLiteral("::"));
+        r += QStringView(sql).mid(pos, a - pos);
+        r += ligar ? inicioAtivo : inicioInativo;
+        r += trecho;
+        r += ligar ? fimAtivo : fimInativo;
+        pos = b + fim.size();
+    }
+    r += QStringView(sql).mid(pos);
+    return r;
+}
+
+} // namespace
+
 void AlternaBlocoSQL(TQuery& query, const QStringList& marcadores, bool ligar)
 {
     QString sql = query.SQL().join(QStringLiteral("\n"));
-    for (const QString& m : marcadores) {
-        const QString inicioAtivo = QStringLiteral("/*") + m + QStringLiteral("(I)*/");
-        const QString fimAtivo = QStringLiteral("/*") + m + QStringLiteral("(F)*/");
-        const QString inicioInativo = QStringLiteral("/*") + m + QStringLiteral("(R)");
-        const QString fimInativo = m + QStringLiteral("(R)*/");
-        const QString& inicio = ligar ? inicioInativo : inicioAtivo;
-        const QString& fim = ligar ? fimInativo : fimAtivo;
-        const QString& novoInicio = ligar ? inicioAtivo : inicioInativo;
-        const QString& novoFim = ligar ? fimAtivo : fimInativo;
-        for (;;) {
-            const qsizetype a = sql.indexOf(inicio);
-            const qsizetype b = sql.indexOf(fim);
-            // An end marker before its start marker would never be consumed: leave it be.
-            if (a < 0 || b < 0 || b < a)
-                break;
-            QString trecho = sql.mid(a, b + fim.size() - a);
-            trecho.replace(inicio, novoInicio);
-            trecho.replace(fim, novoFim);
-            if (ligar)
-                trecho.replace(QStringLiteral("::"), QStringLiteral(":"));
-            else
-                trecho.replace(QStringLiteral(":"), QStringLiteral("::"));
-            sql = sql.left(a) + trecho + sql.mid(b + fim.size());
-        }
-    }
+    for (const QString& m : marcadores)
+        sql = alternaMarcador(sql, m, ligar);
     query.SQL() = sql.split(QLatin1Char('\n'));
 }
 
@@ -297,19 +314,28 @@ QString ExtraiCodigoLido(const QString& leitura)
 
 QString HexParaTexto(const QString& hex)
 {
-    QByteArray bytes(hex.size() / 2, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        bool ok = false;
-        const QString pair = hex.mid(2 * i, 2);
-        const int b = pair.toInt(&ok, 16);
-        if (!ok || !isxdigit(pair[0].toLatin1()) || !isxdigit(pair[1].toLatin1()))
-            break;
-        bytes[i] = char(b);
+    auto digito = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F')
+            return u - u'A' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < hex.size(); ++i) {
+        // A NUL sent in its place would print as garbage.
+        if (digito(hex[i]) < 0)
+            throw Exception(QStringLiteral("Valor hexadecimal inválido na posição %1: \"%2\"")
+                                .arg(i + 1)
+                                .arg(hex));
     }
-    QString texto(bytes.size() / 2, QChar());
+    // Whole pairs of bytes make characters; a lone last digit or byte is dropped.
+    QString texto(hex.size() / 4, QChar());
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        const auto lo = uchar(bytes[2 * i]);
-        const auto hi = uchar(bytes[2 * i + 1]);
+        const int lo = digito(hex[4 * i]) * 16 + digito(hex[4 * i + 1]);
+        const int hi = digito(hex[4 * i + 2]) * 16 + digito(hex[4 * i + 3]);
         texto[i] = QChar(char16_t(lo | (hi << 8)));
     }
     return texto;

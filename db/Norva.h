@@ -49,6 +49,7 @@ QString SubstituiTexto(const QString& texto, const QString& procurado, const QSt
 void SubstituiNoSQL(TQuery& query, const QString& procurado, const QString& novo);
 void AlternaBlocoSQL(TQuery& query, const QStringList& marcadores, bool ligar);
 QString ExtraiCodigoLido(const QString& leitura);
+// UTF-16LE text from hexadecimal digits; throws on any other character.
 QString HexParaTexto(const QString& hex);
 
 // Text form of a variant that the server's implicit conversion accepts ("." decimals,

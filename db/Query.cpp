@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "Texto.h"
 
 #include <QRegularExpression>
 #include <atomic>
@@ -77,15 +78,6 @@ qsizetype dollarTagLength(const QString& s, qsizetype i)
     if (j < s.size() && s[j] == QLatin1Char('$'))
         return j - i + 1;
     return 0;
-}
-
-QString oracleColumnName(const QString& name)
-{
-    for (QChar c : name) {
-        if (c.isUpper())
-            return name;
-    }
-    return name.toUpper();
 }
 
 QDateTime parseServerDateTime(const QString& text)

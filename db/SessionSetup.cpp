@@ -4,18 +4,12 @@
 #include "ModuleSettings.h"
 #include "Query.h"
 
-#include <QLocale>
-
 namespace norva {
 
 double companyFromParam(const QString& value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(value.trimmed(), &ok);
-    if (ok)
-        return v;
-    double other = 0;
-    return tryStrToFloat(value, &other) ? other : 1.0;
+    double v = 0;
+    return tryStrToFloat(value, &v) ? v : 1.0;
 }
 
 int languageFromParam(const QString& value)

@@ -2,6 +2,9 @@
 
 #include "FormatSettings.h"
 
+#include <cmath>
+#include <limits>
+
 namespace norva {
 
 double TNumEditRegras::valor(const QString& texto, QChar separadorDecimal)
@@ -16,9 +19,10 @@ double TNumEditRegras::valor(const QString& texto, QChar separadorDecimal)
             mantido += QLatin1Char('.');
         }
     }
-    if (mantido.endsWith(QLatin1Char('.')))
-        mantido += QLatin1Char('0');
-    const double v = mantido.toDouble();
+    double v = 0;
+    // Only digits beyond the range of a double fail here.
+    if (!tryStrToFloat(mantido, QLatin1Char('.'), &v))
+        v = std::numeric_limits<double>::infinity();
     return (texto.startsWith(QLatin1Char('-')) && v != 0) ? -v : v;
 }
 
@@ -42,6 +46,8 @@ QString TNumEditRegras::textoExibido(double valor, int decimais, bool separadorM
 
 bool TNumEditRegras::dentroDaFaixa(double valor, double minimo, double maximo)
 {
+    if (!std::isfinite(valor))
+        return false;
     if (minimo == 0 && maximo == 0)
         return true;
     return minimo <= valor && valor <= maximo;

@@ -25,14 +25,18 @@ class TNumEditRegras
 public:
     static constexpr QChar Backspace = QChar(8);
 
+    // Beyond this a double no longer shows every decimal it is given.
+    static constexpr int MaxDecimais = 15;
+
     // Every digit and the first decimal separator, read as a number; negative when the
-    // text begins with "-". Anything else in the text is ignored.
+    // text begins with "-". Anything else in the text is ignored. Digits beyond the range of
+    // a double read as infinity.
     static double valor(const QString& texto, QChar separadorDecimal);
     // Fixed notation with the module's decimal separator, no thousands separators.
     static QString textoFixo(double valor, int decimais);
     // What the control shows while it does not have the focus.
     static QString textoExibido(double valor, int decimais, bool separadorMilhar);
-    // Both bounds 0 switch the check off.
+    // Both bounds 0 switch the check off; infinity never passes.
     static bool dentroDaFaixa(double valor, double minimo, double maximo);
 
     struct Resultado

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <cmath>
 
 namespace norva {
 
@@ -28,8 +29,9 @@ void TNumEdit::setAlignment(Qt::Alignment alinhamento)
 void TNumEdit::setDecimals(int decimais)
 {
     const double v = Value();
-    FDecimals = qBound(0, decimais, 255);
-    setValue(v);
+    FDecimals = qBound(0, decimais, TNumEditRegras::MaxDecimais);
+    if (std::isfinite(v))
+        setValue(v);
 }
 
 void TNumEdit::setShowSeparator(bool mostra)
@@ -53,7 +55,11 @@ void TNumEdit::setValue(double valor)
 
 QString TNumEdit::textoExibido() const
 {
-    return TNumEditRegras::textoExibido(Value(), FDecimals, FShowSeparator);
+    // Digits no double can hold stay as typed, to be corrected.
+    const double v = Value();
+    if (!std::isfinite(v))
+        return text();
+    return TNumEditRegras::textoExibido(v, FDecimals, FShowSeparator);
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event)
@@ -99,7 +105,9 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    setText(TNumEditRegras::textoFixo(Value(), FDecimals));
+    const double v = Value();
+    if (std::isfinite(v))
+        setText(TNumEditRegras::textoFixo(v, FDecimals));
     selectAll();
     m_selecionaNoClique = event->reason() == Qt::MouseFocusReason;
 }

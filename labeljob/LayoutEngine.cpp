@@ -154,7 +154,7 @@ QVariant TLayoutEngine::valorParametro(const QString& nome, bool modelo) const
     if (nome == QLatin1String("MAQUINA"))
         return TextoValor(RetornaCampo(QStringLiteral("NORVA_PCP.PARAMETRO_BALANCA"),
                                        QStringLiteral("ID_PARAMETRO_BALANCA"),
-                                       QStringLiteral("upper(ESTACAO)"), NomeTerminal().toUpper()));
+                                       QStringLiteral("upper(ESTACAO)"), NomeTerminal()));
     if (nome == QLatin1String("DATA_IMPRESSA"))
         return d.dataImpressa;
     if (nome == QLatin1String("DATA_PRODUCAO") || nome == QLatin1String("DATA"))

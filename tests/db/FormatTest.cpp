@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "SessionSetup.h"
 
 #include "QtPrinters.h"
 
@@ -44,17 +45,76 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"#,##0.00", 1234567.891, "1,234,567.89"},
                       MaskCase{"0.00", 2.675, "2.68"}, MaskCase{"0.00", -0.001, "0.00"},
                       MaskCase{"CX 0000", 7, "CX 0007"}, MaskCase{",0", 1234567, "1,234,567"},
-                      MaskCase{"0.0;(0.0)", -3.25, "(3.3)"},
-                      MaskCase{"0.0;-0.0;'zero'", 0, "zero"}));
+                      MaskCase{"0.0;(0.0)", -3.25, "(3.3)"}, MaskCase{"0.0;-0.0;'zero'", 0, "zero"},
+                      // Every placeholder from the leftmost "0" on is forced.
+                      MaskCase{"0#", 5, "05"}, MaskCase{"#0#.#", 5, "05"},
+                      MaskCase{"#0##", 7, "007"}, MaskCase{"0#,###", 12, "00,012"},
+                      MaskCase{"0.#0", 1.5, "1.50"}));
 
 TEST(FormatSettingsTest, NumbersUseTheModuleSeparatorNotTheLocale)
 {
     FormatSettings::setDecimalSeparator(',');
     EXPECT_EQ(floatToStr(1.5), "1,5");
     EXPECT_DOUBLE_EQ(strToFloat("1,25"), 1.25);
-    EXPECT_DOUBLE_EQ(strToFloat("1.25"), 1.25);
+    EXPECT_THROW(strToFloat("1.25"), Exception);
     EXPECT_THROW(strToFloat("1a"), Exception);
     EXPECT_EQ(floatToServerText(0.1), "0.1");
+}
+
+struct NumberCase
+{
+    const char* text;
+    char separator;
+    bool number;
+    double value;
+    friend void PrintTo(const NumberCase& c, std::ostream* os)
+    {
+        *os << '"' << c.text << "\" with '" << c.separator << "'";
+    }
+};
+
+class StrToFloatTest : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(StrToFloatTest, ReadsOnlyWhatThePlatformReads)
+{
+    const NumberCase& c = GetParam();
+    double v = -42;
+    EXPECT_EQ(tryStrToFloat(QString::fromUtf8(c.text), QLatin1Char(c.separator), &v), c.number);
+    EXPECT_DOUBLE_EQ(v, c.number ? c.value : -42) << "a refused text leaves the value alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToFloatTest,
+    ::testing::Values(NumberCase{"1.25", '.', true, 1.25}, NumberCase{"  -1.5  ", '.', true, -1.5},
+                      NumberCase{"+7", '.', true, 7}, NumberCase{".5", '.', true, 0.5},
+                      NumberCase{"5.", '.', true, 5}, NumberCase{"1e3", '.', true, 1000},
+                      NumberCase{"1,5E-2", ',', true, 0.015}, NumberCase{"2E+2", '.', true, 200},
+                      NumberCase{"007", '.', true, 7}, NumberCase{"1e-400", '.', true, 0},
+                      NumberCase{"0.0000e999999", '.', true, 0}, NumberCase{"nan", '.', false, 0},
+                      NumberCase{"NaN", '.', false, 0}, NumberCase{"inf", '.', false, 0},
+                      NumberCase{"-inf", '.', false, 0}, NumberCase{"Infinity", '.', false, 0},
+                      NumberCase{"1,000", '.', false, 0}, NumberCase{"1.5", ',', false, 0},
+                      NumberCase{"\t1", '.', false, 0}, NumberCase{"1\t", '.', false, 0},
+                      NumberCase{"1\n", '.', false, 0},
+                      NumberCase{"\xc2\xa0"
+                                 "1",
+                                 '.', false, 0},
+                      NumberCase{"1e", '.', false, 0}, NumberCase{"1e+", '.', false, 0},
+                      NumberCase{".", '.', false, 0}, NumberCase{"-", '.', false, 0},
+                      NumberCase{"", '.', false, 0}, NumberCase{"   ", '.', false, 0},
+                      NumberCase{"1 2", '.', false, 0}, NumberCase{"- 1", '.', false, 0},
+                      NumberCase{"--1", '.', false, 0}, NumberCase{"1.2.3", '.', false, 0},
+                      NumberCase{"0x10", '.', false, 0}, NumberCase{"1e400", '.', false, 0},
+                      NumberCase{"-1e400", '.', false, 0}, NumberCase{"\xd9\xa1", '.', false, 0}));
+
+TEST(FormatSettingsTest, DefaultCompanyIsANumberOrOne)
+{
+    EXPECT_EQ(companyFromParam("3"), 3);
+    EXPECT_EQ(companyFromParam(" 4 "), 4);
+    for (const char* t : {"", "abc", "nan", "inf", "\t5"})
+        EXPECT_EQ(companyFromParam(t), 1) << t;
 }
 
 TEST(FormatSettingsTest, DatesAsDayNumbers)

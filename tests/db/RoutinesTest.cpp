@@ -2,6 +2,7 @@
 #include "Norva.h"
 #include "Query.h"
 #include "TestDatabase.h"
+#include "Texto.h"
 
 #include <QSysInfo>
 
@@ -266,13 +267,63 @@ TEST(TextRoutines, AlternaBlocoSQLSwitchesOffAndBackExactly)
     EXPECT_EQ(q.SQL(), original);
 }
 
-TEST(TextRoutines, AlternaBlocoSQLLeavesAnEndBeforeItsStartAlone)
+struct AlternaCase
 {
-    const QStringList original = {"a /*M(F)*/ b /*M(I)*/ c"};
+    const char* nome;
+    const char* sql;
+    const char* marcadores; // separated by "|"
+    bool ligar;
+    const char* esperado;
+};
+
+class AlternaBlocoTest : public ::testing::TestWithParam<AlternaCase>
+{
+};
+
+TEST_P(AlternaBlocoTest, SwitchesEachWholeBlock)
+{
+    const AlternaCase& c = GetParam();
     TQuery q;
-    q.SQL() = original;
-    AlternaBlocoSQL(q, {"M", "N"}, false);
-    EXPECT_EQ(q.SQL(), original);
+    q.SQL() = QString::fromUtf8(c.sql).split('\n');
+    AlternaBlocoSQL(q, QString::fromUtf8(c.marcadores).split('|'), c.ligar);
+    EXPECT_EQ(q.SQL().join('\n'), QString::fromUtf8(c.esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AlternaBlocoTest,
+    ::testing::Values(
+        AlternaCase{"fimAntesDoInicio", "a /*M(F)*/ b /*M(I)*/ c", "M|N", false,
+                    "a /*M(F)*/ b /*M(I)*/ c"},
+        AlternaCase{"fimSoltoAntesDeUmBloco", "a /*M(F)*/ /*M(I)*/ b /*M(F)*/", "M", false,
+                    "a /*M(F)*/ /*M(R) b M(R)*/"},
+        AlternaCase{"fimDentroDeOutroMarcador",
+                    "/*CODIGO_PRODUTO(R) x CODIGO_PRODUTO(R)*/\n/*PRODUTO(R) y PRODUTO(R)*/\n"
+                    "/*PRODUTO(R) z PRODUTO(R)*/",
+                    "PRODUTO", true,
+                    "/*CODIGO_PRODUTO(R) x CODIGO_PRODUTO(R)*/\n/*PRODUTO(I)*/ y "
+                    "/*PRODUTO(F)*/\n/*PRODUTO(I)*/ z /*PRODUTO(F)*/"},
+        AlternaCase{"marcadorComDoisPontosDesliga", "/*A:B(I)*/ x = :x /*A:B(F)*/", "A:B", false,
+                    "/*A:B(R) x = ::x A:B(R)*/"},
+        AlternaCase{"marcadorComDoisPontosLiga", "/*A:B(R) x = ::x A:B(R)*/", "A:B", true,
+                    "/*A:B(I)*/ x = :x /*A:B(F)*/"},
+        AlternaCase{"comentarioQueNaoEBloco", "select 1 /*X(R)*/", "X", true, "select 1 /*X(R)*/"},
+        AlternaCase{"blocoVazio", "/*X(R)X(R)*/", "X", true, "/*X(I)*//*X(F)*/"},
+        AlternaCase{"variasLinhas", "a /*M(I)*/ b\n:c /*M(F)*/ d", "M", false,
+                    "a /*M(R) b\n::c M(R)*/ d"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(TextRoutines, AlternaBlocoSQLRoundTripsEveryMarkerShape)
+{
+    for (const QString m : {"X", "A:B", "PRODUTO", "P(R)"}) {
+        const QString original = "select :a /*" + m + "(I)*/ , x::int, :b /*" + m + "(F)*/ /*" + m +
+                                 "(I)*//*" + m + "(F)*/ end";
+        TQuery q;
+        q.SQL() = {original};
+        AlternaBlocoSQL(q, {m}, false);
+        EXPECT_FALSE(q.SQL()[0].contains("(I)*/")) << q.SQL()[0].toStdString();
+        AlternaBlocoSQL(q, {m}, true);
+        EXPECT_EQ(q.SQL()[0], original);
+    }
 }
 
 TEST(TextRoutines, ExtraiCodigoLido)
@@ -289,10 +340,33 @@ TEST(TextRoutines, HexParaTextoReadsUtf16LittleEndian)
     EXPECT_EQ(HexParaTexto("4100E700E300E9002000"), "Açãé ");
     EXPECT_EQ(HexParaTexto("410"), "");
     EXPECT_EQ(HexParaTexto("41004"), "A");
-    EXPECT_EQ(HexParaTexto("4100zz00"), QString("A") + QChar(0));
     EXPECT_EQ(HexParaTexto(""), "");
     EXPECT_EQ(HexParaTexto("3a04"), QString(QChar(0x043a)));
 }
+
+class HexInvalidoTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(HexInvalidoTest, IsRefusedWithAClearError)
+{
+    const QString hex = QString::fromUtf8(GetParam());
+    try {
+        HexParaTexto(hex);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith("Valor hexadecimal inválido"))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(hex));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, HexInvalidoTest,
+                         ::testing::Values("zz00", "0x41", "-100", "4100zz00", "41 00", "4100\t",
+                                           "4100g",
+                                           "\xef\xbc\x91"
+                                           "000",
+                                           "4100 "));
 
 struct TerminalCase
 {
@@ -313,9 +387,9 @@ TEST_P(NomeTerminalTest, FallsBackToTheComputerName)
         qputenv("ClientName", c.clientName);
     else
         qunsetenv("ClientName");
-    const QString computer = QSysInfo::machineHostName().section('.', 0, 0).left(15).toUpper();
+    const QString computer = Maiusculas(QSysInfo::machineHostName().section('.', 0, 0).left(15));
     EXPECT_EQ(NomeTerminal(),
-              c.usesComputerName ? computer : QString::fromUtf8(c.clientName).toUpper());
+              c.usesComputerName ? computer : Maiusculas(QString::fromUtf8(c.clientName)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NomeTerminalTest,
@@ -327,4 +401,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, NomeTerminalTest,
                                                         "nca",
                                                         true},
                                            TerminalCase{"balanca", false},
-                                           TerminalCase{" pc12 ", false}));
+                                           TerminalCase{" pc12 ", false},
+                                           TerminalCase{"\x01"
+                                                        "abc\x1f",
+                                                        true},
+                                           TerminalCase{"\xc2\xa0"
+                                                        "abc",
+                                                        false},
+                                           TerminalCase{"stra\xc3\x9f"
+                                                        "e",
+                                                        false}));

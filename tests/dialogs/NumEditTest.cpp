@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace norva;
 
@@ -74,6 +75,46 @@ INSTANTIATE_TEST_SUITE_P(Textos, ValorTest,
                                            CasoValor{"-", 0}, CasoValor{"-0.000", 0},
                                            CasoValor{"1.2.3", 1.23}, CasoValor{"7.", 7},
                                            CasoValor{"x-5", 5}));
+
+struct CasoFaixa
+{
+    double valor;
+    double minimo;
+    double maximo;
+    bool passa;
+    friend void PrintTo(const CasoFaixa& c, std::ostream* os)
+    {
+        *os << c.valor << " in [" << c.minimo << ", " << c.maximo << "]";
+    }
+};
+
+class FaixaTest : public ::testing::TestWithParam<CasoFaixa>
+{
+};
+
+TEST_P(FaixaTest, InfinityNeverPasses)
+{
+    const CasoFaixa& c = GetParam();
+    EXPECT_EQ(TNumEditRegras::dentroDaFaixa(c.valor, c.minimo, c.maximo), c.passa);
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Casos, FaixaTest,
+                         ::testing::Values(CasoFaixa{5, 0, 0, true}, CasoFaixa{-1e300, 0, 0, true},
+                                           CasoFaixa{kInf, 0, 0, false},
+                                           CasoFaixa{-kInf, 0, 0, false},
+                                           CasoFaixa{kInf, -kInf, kInf, false},
+                                           CasoFaixa{1, 1, 99, true}, CasoFaixa{0, 1, 99, false}));
+
+TEST(NumEditRegras, DigitsBeyondADoubleReadAsInfinity)
+{
+    const QString muitos(400, QLatin1Char('9'));
+    EXPECT_EQ(TNumEditRegras::valor(muitos, QLatin1Char('.')), kInf);
+    EXPECT_EQ(TNumEditRegras::valor("-" + muitos + ".5", QLatin1Char('.')), -kInf);
+    EXPECT_EQ(TNumEditRegras::valor("0." + QString(400, QLatin1Char('0')) + "1", QLatin1Char('.')),
+              0.0);
+}
 
 TEST(NumEditRegras, MinusZeroIsShownUnsigned)
 {
@@ -207,6 +248,36 @@ TEST_F(NumEditTest, WithoutBoundsAnyValueLeaves)
     QTest::keyClicks(edit, "-123456");
     outro->setFocus();
     EXPECT_TRUE(outro->hasFocus());
+}
+
+TEST_F(NumEditTest, DigitsBeyondADoubleAreOutOfRange)
+{
+    test::ContaBipes bipes;
+    edit->setFocus();
+    const QString muitos(400, QLatin1Char('9'));
+    QApplication::clipboard()->setText(muitos);
+    edit->selectAll();
+    edit->paste();
+    outro->setFocus();
+    EXPECT_TRUE(edit->hasFocus()) << "no bounds, yet no double holds it";
+    EXPECT_EQ(bipes.bipes, 1);
+    EXPECT_EQ(edit->text(), muitos);
+    EXPECT_EQ(edit->textoExibido(), muitos) << "never shown as inf";
+
+    QTest::keyClicks(edit, "12");
+    outro->setFocus();
+    EXPECT_TRUE(outro->hasFocus());
+    EXPECT_EQ(edit->textoExibido(), "12.00");
+}
+
+TEST_F(NumEditTest, DecimalsAreCappedAtWhatADoubleShowsExactly)
+{
+    edit->setDecimals(40);
+    EXPECT_EQ(edit->Decimals(), TNumEditRegras::MaxDecimais);
+    edit->setValue(0.1);
+    EXPECT_EQ(edit->text(), "0.1" + QString(TNumEditRegras::MaxDecimais - 1, QLatin1Char('0')));
+    edit->setValue(0.123456789012345);
+    EXPECT_EQ(edit->text(), "0.123456789012345");
 }
 
 TEST_F(NumEditTest, PastedTextIsReadByItsDigits)

@@ -204,6 +204,25 @@ TEST_F(LayoutEngineTest, UnicodeOutputFailureKeepsTheBoxQuietly)
     EXPECT_FALSE(resultado.Impressaodll);
 }
 
+TEST_F(LayoutEngineTest, UnicodeValueThatIsNotHexIsARenderingError)
+{
+    scratch->exec("ALTER TABLE public.caixa ADD COLUMN nome_hex varchar(40) DEFAULT '43zz6F00'");
+    layoutRegistro("select lote, nome_hex from public.caixa", {{"V", "LOTE"}, {"U", "NOME_HEX"}});
+    EXPECT_FALSE(imprime());
+    ASSERT_EQ(job.cancelamentos.size(), 1);
+    EXPECT_TRUE(job.cancelamentos[0].startsWith("03-Erro ao Imprimir Etiqueta."));
+    EXPECT_TRUE(job.cancelamentos[0].contains("Valor hexadecimal inválido na posição 3"));
+    const auto m = mensagens.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ("03-" + m[0].texto, job.cancelamentos[0]);
+
+    // The next label is the first and only one the printer gets.
+    scratch->exec("UPDATE public.caixa SET nome_hex = '43006F00'");
+    EXPECT_TRUE(imprime());
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs(), std::vector<QByteArray>{"L7Co\r\n"});
+}
+
 struct AbateCase
 {
     bool seta;
@@ -408,6 +427,26 @@ TEST_F(ImprimeLayoutTest, ParameterThatCannotTakeItsValueRaisesItsMessage)
         EXPECT_EQ(e.message(),
                   "Atenção Problemas no parâmetro PESO com valor doze e tipo de dados 6");
     }
+}
+
+TEST_F(ImprimeLayoutTest, UnicodePlaceholderThatIsNotHexStopsTheLabel)
+{
+    scratch->exec("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, "
+                  "layout_etiqueta) VALUES (34, 'ZPL', 'select 1', 1, "
+                  "'U<<UNICODE NOME>>|<<DESCRIÇÃO>>')");
+    TParametrosEtiquetaList lista;
+    try {
+        lista.ImprimeLayout(impressora.designation(), "select '0x41' as nome, 'x' as DESCRIÇÃO",
+                            "1", 34);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "Valor hexadecimal inválido na posição 2: \"0x41\"");
+    }
+    // An unquoted accented column fills its placeholder written in capitals.
+    EXPECT_TRUE(lista.ImprimeLayout(impressora.designation(),
+                                    "select '43006F00' as nome, 'x' as DESCRIÇÃO", "1", 34));
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs(), std::vector<QByteArray>{"UCo|x\r\n"});
 }
 
 TEST_F(ImprimeLayoutTest, OneLabelPerRowAndAUseMarkEach)

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "FormatSettings.h"
 #include "LabelJobFixture.h"
 #include "NumeracaoValidacao.h"
 
@@ -41,10 +42,37 @@ INSTANTIATE_TEST_SUITE_P(Casos, ComposicaoTest,
                                            ComposicaoCaso{"#####0", 0, 345, "12", "345"},
                                            ComposicaoCaso{"", 2, 123456789, "", "123456789"}));
 
-TEST(ComposicaoErroTest, AFactoryCodeThatIsNotANumberIsAnError)
+class CodigoFabricaTest : public ::testing::TestWithParam<const char*>
 {
-    EXPECT_THROW(ComporNumeroCaixa("", 1, 345, "AB"), Exception);
-    EXPECT_THROW(ComporNumeroCaixa("", 1, 345, ""), Exception);
+protected:
+    // As while the station is open: "." decimals, "," thousands.
+    void SetUp() override
+    {
+        FormatSettings::setDecimalSeparator('.');
+        FormatSettings::setThousandSeparator(',');
+    }
+    void TearDown() override
+    {
+        FormatSettings::setDecimalSeparator(',');
+        FormatSettings::setThousandSeparator('.');
+    }
+};
+
+TEST_P(CodigoFabricaTest, AFactoryCodeThatIsNotANumberIsAnError)
+{
+    EXPECT_THROW(ComporNumeroCaixa("", 1, 345, QString::fromUtf8(GetParam())), Exception);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CodigoFabricaTest,
+                         ::testing::Values("AB", "", "nan", "NAN", "inf", "-inf", "1,000", "\t7",
+                                           "7\t", "0x7", "1e400", "7 7"));
+
+TEST_F(CodigoFabricaTest, NumbersAsThePlatformReadsThem)
+{
+    EXPECT_EQ(ComporNumeroCaixa("", 1, 345, " 7 "), "00000345007");
+    EXPECT_EQ(ComporNumeroCaixa("", 1, 345, "+7"), "00000345007");
+    EXPECT_EQ(ComporNumeroCaixa("", 1, 345, "7e0"), "00000345007");
+    EXPECT_EQ(ComporNumeroCaixa("", 1, 345, "7.0"), "00000345007");
 }
 
 class NumeroCaixaTest : public LabelJobTest
@@ -66,6 +94,9 @@ TEST_F(NumeroCaixaTest, UsesTheCompanyFormatAndTheLineFactoryCode)
     scratch->exec("update norva_pcp.linha_producao set codigo_fabrica = 'X1'");
     EXPECT_EQ(job->GeraNumeroCaixa(), "") << "a factory code that is not a number";
     EXPECT_EQ(job->etiqueta.codigoFabricaCodBar, "X1");
+
+    scratch->exec("update norva_pcp.linha_producao set codigo_fabrica = 'nan'");
+    EXPECT_EQ(job->GeraNumeroCaixa(), "") << "not 00000347nan";
 }
 
 // One check of the validation: a change to the request (and to the data) and the message it
