@@ -13,11 +13,11 @@ norva_printer_stop() {
 }
 
 norva_printer_start() {
-    local bin=$NORVA_ROOT/build/bin/norva-printer-emulator
-    local labels=$NORVA_ROOT/var/labels portfile i port=
+    local bin=$NORVA_BIN/norva-printer-emulator
+    local labels=$NORVA_VAR/labels portfile i port=
     [ -x "$bin" ] || { echo "printer emulator not built: $bin" >&2; return 1; }
     mkdir -p "$labels"
-    portfile=$NORVA_ROOT/var/printer.port
+    portfile=$NORVA_VAR/printer.port
     rm -f "$portfile"
     "$bin" --port "${NORVA_PRINTER_PORT:-0}" --dir "$labels" >"$portfile" &
     norva_printer_pid=$!

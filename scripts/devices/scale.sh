@@ -9,7 +9,7 @@
 # workstation parameters opens it) or NORVA_SCALE_SIMULATOR_ADDRESS (host:port).
 
 norva_scale_start() {
-    local mode=${NORVA_SCALE_SIMULATOR:-pty} bin=$NORVA_ROOT/build/bin/norva_scale_simulator
+    local mode=${NORVA_SCALE_SIMULATOR:-pty} bin=$NORVA_BIN/norva_scale_simulator
     local args=(--format "${NORVA_SCALE_FORMAT:-generic}" --rate "${NORVA_SCALE_RATE:-10}")
     [ -n "${NORVA_SCALE_SCRIPT:-}" ] && args+=(--script "$NORVA_SCALE_SCRIPT")
     case $mode in
