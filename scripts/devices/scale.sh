@@ -25,11 +25,11 @@ norva_scale_start() {
     NORVA_SCALE_PID=$!
 
     local line="" i
-    for i in $(seq 50); do
+    for i in $(seq 250); do
         line=$(head -n 1 "$NORVA_SCALE_OUTPUT" 2>/dev/null || true)
         [ -n "$line" ] && break
         kill -0 "$NORVA_SCALE_PID" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.02
     done
     case $line in
         "pty "*) export NORVA_DEVICES_SCALE=${line#pty } ;;

@@ -44,8 +44,10 @@ wait_for() {
     done
 }
 cleanup() {
-    [ -n "$host_pid" ] && alive "$host_pid" && kill "$host_pid"
-    [ -n "$run_pid" ] && alive "$run_pid" && { wait_for 30 eval '! alive $run_pid' || kill "$run_pid"; }
+    [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null || true
+    if [ -n "$run_pid" ] && ! wait_for 30 eval '! alive $run_pid'; then
+        kill "$run_pid" 2>/dev/null || true
+    fi
     norva_pg_stop "$var/pgdata" || true
     rm -rf "$work"
 }
@@ -93,7 +95,7 @@ finish_run() {
     local name=$1 status=0
     touch "$work/$name.release"
     wait_for 120 eval '! alive $run_pid || operator_connected' || fail "$name: the host did not log in"
-    alive "$host_pid" && kill "$host_pid"
+    kill "$host_pid" 2>/dev/null || true # it may have ended on its own
     wait_for 60 eval '! alive $run_pid' || fatal "$name: run did not end after its host"
     wait "$run_pid" || status=$?
     # 143: the host was closed by the test after it logged in.
