@@ -70,11 +70,11 @@ if [ -z "$role_password" ] || [ -z "$operator_password" ]; then
     exit 1
 fi
 
+# A server left by a run that was killed is this folder's: the lock says no run uses it.
+norva_pg_stop "$var/pgdata"
 port=${NORVA_PGPORT:-$(norva_free_port 54329)}
 echo "pid $$, database port $port" >"$var/run.info"
 trap 'norva_pg_stop "$var/pgdata"; rm -f "$var/run.info"' EXIT
-# A server left by a run that was killed is this folder's: the lock says no run uses it.
-norva_pg_stop "$var/pgdata" {lock}>&-
 norva_pg_start "$var/pgdata" "$port" {lock}>&-
 
 # The settings file is part of the stamp: a password changed there reaches the roles.
