@@ -121,9 +121,9 @@ norva_schema_stamp() {
 }
 
 # norva_load_schema DATA_DIR PORT DB OPERATOR_PASSWORD ROLE_PASSWORD [demo] [STAMP]
-# One psql for all files, NOTICEs kept out. Secrets reach psql through its environment and
-# the operator's password as a SCRAM verifier, so neither shows in a process listing nor
-# reaches the server in the clear. STAMP goes in the database's comment, last.
+# One psql for all files, NOTICEs kept out. Secrets reach psql through its environment, never
+# its command line; the operator's password goes as a SCRAM verifier, so the server never
+# sees it in the clear. STAMP goes in the database's comment, last.
 norva_load_schema() {
     local data=$1 port=$2 db=$3 op=$4 role=$5 demo=${6:-} stamp=${7:-} verifier f
     local args=()

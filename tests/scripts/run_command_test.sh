@@ -19,7 +19,7 @@ work=$(mktemp -d /tmp/norva-run-test.XXXXXX)
 chmod 755 "$work"
 var=$work/var
 settings=$var/norva.ini
-run_pid= host_pid= failures=0
+run_pid='' host_pid='' failures=0
 
 fail() {
     echo "FAIL: $*" >&2
@@ -86,7 +86,7 @@ start_run() {
 
 operator_connected() {
     [ "$(norva_psql "$var/pgdata" "$port" postgres -tAc \
-        "SELECT count(*) FROM pg_stat_activity WHERE usename = 'OPERADOR'" 2>/dev/null)" = 1 ]
+        "SELECT count(*) > 0 FROM pg_stat_activity WHERE usename = 'OPERADOR'" 2>/dev/null)" = t ]
 }
 
 # finish_run NAME: releases the host; it must log in (or end well on its own); then it is
@@ -100,7 +100,7 @@ finish_run() {
     wait "$run_pid" || status=$?
     # 143: the host was closed by the test after it logged in.
     [ $status -eq 0 ] || [ $status -eq 143 ] || fail "$name: run ended with $status: $(cat "$work/$name.out")"
-    run_pid= host_pid=
+    run_pid='' host_pid=''
     pg_as_owner "$(norva_pg_bindir)/pg_ctl" -D "$var/pgdata" status >/dev/null &&
         fail "$name: the database server was left running"
     grep -q NOTICE "$work/$name.out" && fail "$name printed NOTICEs: $(cat "$work/$name.out")"
@@ -110,7 +110,12 @@ finish_run() {
 loads_of() { grep -c '^Loading ' "$work/$1.out" || true; }
 
 # 1. First start, every program it starts listed with its arguments.
-start_run first strace -f --seccomp-bpf -qq -s 65535 -e trace=execve -o "$work/exec.log"
+tracer=(strace -f --seccomp-bpf -qq -s 65535 -e trace=execve -o "$work/exec.log")
+if ! "${tracer[@]}" true 2>"$work/strace.err"; then
+    echo "NOTE: command lines not checked, strace cannot trace here: $(cat "$work/strace.err")"
+    tracer=()
+fi
+start_run first "${tracer[@]}"
 operator_password=$(sed -n 's/^OperatorPassword=//p' "$settings")
 role_password=$(sed -n 's/^RolePassword=//p' "$settings")
 [[ $operator_password =~ ^[a-z0-9]{12}$ ]] || fail "operator password not lower case: $operator_password"
@@ -133,12 +138,16 @@ norva_psql "$var/pgdata" "$port" norva -tAc "SELECT 1" >/dev/null || fail "concu
 [ "$(sha256sum "$settings")" = "$settings_before" ] || fail "concurrent start rewrote the settings"
 finish_run first
 
-for pid in $(sed -n 's/^\([0-9]*\) execve("[^"]*\(norva-printer-emulator\|norva_scale_simulator\)".*/\1/p' "$work/exec.log"); do
-    alive "$pid" && fail "device program $pid left running"
-done
-grep -q 'execve("[^"]*psql"' "$work/exec.log" || fatal "process listing holds no psql: $(head "$work/exec.log")"
+if [ ${#tracer[@]} -gt 0 ]; then
+    for pid in $(sed -n 's/^\([0-9]*\) execve("[^"]*\(norva-printer-emulator\|norva_scale_simulator\)".*/\1/p' "$work/exec.log"); do
+        alive "$pid" && fail "device program $pid left running"
+    done
+    grep -q 'execve("[^"]*psql"' "$work/exec.log" || fatal "process listing holds no psql: $(head "$work/exec.log")"
+    for secret in "$operator_password" "$role_password"; do
+        grep -F -- "$secret" "$work/exec.log" && fail "a password on a command line"
+    done
+fi
 for secret in "$operator_password" "$role_password"; do
-    grep -F -- "$secret" "$work/exec.log" && fail "a password on a command line"
     grep -F -- "$secret" "$var/pgdata/server.log" && fail "a password in the server log"
     grep -qF -- "$secret" <<<"$host_env" && fail "a password in the host's environment"
 done
