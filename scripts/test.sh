@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-norva_install_packages
+norva_install_packages "${NORVA_TEST_PACKAGES[@]}"
 
 work=$(mktemp -d /tmp/norva-test.XXXXXX)
 chmod 755 "$work"
@@ -31,8 +31,9 @@ cleanup() {
 trap cleanup EXIT
 
 norva_pg_start "$work/pg" "$port"
-export NORVA_TEST_OPERATOR_PASSWORD=$(norva_random_secret)
-export NORVA_DATABASE_ROLEPASSWORD=$(norva_random_secret)
+NORVA_TEST_OPERATOR_PASSWORD=$(norva_operator_password)
+NORVA_DATABASE_ROLEPASSWORD=$(norva_role_password)
+export NORVA_TEST_OPERATOR_PASSWORD NORVA_DATABASE_ROLEPASSWORD
 norva_psql "$work/pg" "$port" postgres -c "CREATE DATABASE norva_template" >/dev/null
 norva_load_schema "$work/pg" "$port" norva_template "$NORVA_TEST_OPERATOR_PASSWORD" \
     "$NORVA_DATABASE_ROLEPASSWORD"
@@ -50,7 +51,8 @@ done
 status=0
 run_suite() {
     local dir=$1; shift
-    norva_build "$dir" "$@"
+    norva_configure "$dir" "$@"
+    cmake --build "$dir" -j "$(nproc)"
     ( cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${ctest_args[@]}" ) || status=1
 }
 

@@ -13,19 +13,19 @@ norva_printer_stop() {
 }
 
 norva_printer_start() {
-    local bin=$NORVA_ROOT/build/bin/norva-printer-emulator
-    local labels=$NORVA_ROOT/var/labels portfile i port=
+    local bin=$NORVA_BIN/norva-printer-emulator
+    local labels=$NORVA_VAR/labels portfile i port=
     [ -x "$bin" ] || { echo "printer emulator not built: $bin" >&2; return 1; }
     mkdir -p "$labels"
-    portfile=$NORVA_ROOT/var/printer.port
+    portfile=$NORVA_VAR/printer.port
     rm -f "$portfile"
     "$bin" --port "${NORVA_PRINTER_PORT:-0}" --dir "$labels" >"$portfile" &
     norva_printer_pid=$!
-    for i in $(seq 1 50); do
-        port=$(head -n 1 "$portfile" 2>/dev/null)
+    for i in $(seq 1 250); do
+        port=$(head -n 1 "$portfile" 2>/dev/null || true)
         [ -n "$port" ] && break
         kill -0 "$norva_printer_pid" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.02
     done
     [ -n "$port" ] || { echo "printer emulator did not start" >&2; return 1; }
     export NORVA_DEVICES_PRINTER=tcp://127.0.0.1:$port

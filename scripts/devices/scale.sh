@@ -9,7 +9,7 @@
 # workstation parameters opens it) or NORVA_SCALE_SIMULATOR_ADDRESS (host:port).
 
 norva_scale_start() {
-    local mode=${NORVA_SCALE_SIMULATOR:-pty} bin=$NORVA_ROOT/build/bin/norva_scale_simulator
+    local mode=${NORVA_SCALE_SIMULATOR:-pty} bin=$NORVA_BIN/norva_scale_simulator
     local args=(--format "${NORVA_SCALE_FORMAT:-generic}" --rate "${NORVA_SCALE_RATE:-10}")
     [ -n "${NORVA_SCALE_SCRIPT:-}" ] && args+=(--script "$NORVA_SCALE_SCRIPT")
     case $mode in
@@ -25,11 +25,11 @@ norva_scale_start() {
     NORVA_SCALE_PID=$!
 
     local line="" i
-    for i in $(seq 50); do
+    for i in $(seq 250); do
         line=$(head -n 1 "$NORVA_SCALE_OUTPUT" 2>/dev/null || true)
         [ -n "$line" ] && break
         kill -0 "$NORVA_SCALE_PID" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.02
     done
     case $line in
         "pty "*) export NORVA_DEVICES_SCALE=${line#pty } ;;

@@ -5,10 +5,6 @@
 # emulator.
 #   exports CUPS_SERVER, NORVA_TEST_CUPS_QUEUE, NORVA_TEST_CUPS_PRINTER_PORT
 
-norva_free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
-}
-
 norva_cups_stop() {
     if [ -n "${norva_cups_pid:-}" ]; then
         kill "$norva_cups_pid" 2>/dev/null || true

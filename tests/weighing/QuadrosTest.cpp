@@ -124,4 +124,21 @@ TEST(RoteiroTest, BadStepsAreRefused)
     EXPECT_TRUE(Roteiro::interpreta(Roteiro::padrao(), &r, &erro));
 }
 
+// A weight no scale shows would overflow the frame's digits: refused, never negated.
+TEST(RoteiroTest, WeightsOutOfRangeAreRefused)
+{
+    Roteiro r;
+    std::string erro;
+    for (const char* s : {"settle:1e300:1", "settle:-1e300:1", "oscillate:5:1e7:2",
+                          "zero:1,settle:1000000.5:1", "settle:nan:1", "settle:inf:1"}) {
+        erro.clear();
+        EXPECT_FALSE(Roteiro::interpreta(s, &r, &erro)) << s;
+        EXPECT_NE(erro.find("out of range"), std::string::npos) << s << ": " << erro;
+    }
+    ASSERT_TRUE(Roteiro::interpreta("settle:-1000000:1", &r, &erro)) << erro;
+    Leitura l;
+    ASSERT_TRUE(r.proxima(&l));
+    EXPECT_EQ(montaQuadro(Formato::Digitron, l, 6), "\x02O-1000000000000\x03");
+}
+
 } // namespace

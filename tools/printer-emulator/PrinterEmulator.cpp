@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -38,8 +40,16 @@ PrinterEmulator::PrinterEmulator(quint16 port, const QString& folder, const QStr
         ::close(m_listener);
         throw std::runtime_error("printer emulator: pipe failed");
     }
-    if (!m_folder.isEmpty())
+    if (!m_folder.isEmpty()) {
         QDir().mkpath(m_folder);
+        // Labels of earlier runs stay: numbering goes on after the highest one.
+        static const QRegularExpression nome(QStringLiteral("^job-(\\d+)\\.prn$"));
+        for (const QString& f : QDir(m_folder).entryList(QDir::Files)) {
+            const QRegularExpressionMatch m = nome.match(f);
+            if (m.hasMatch())
+                m_lastFile = std::max(m_lastFile, m.captured(1).toLongLong());
+        }
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -111,7 +121,7 @@ void PrinterEmulator::receive(int client)
     m_jobs.push_back(job);
     if (!m_folder.isEmpty()) {
         QFile file(QDir(m_folder).filePath(
-            QStringLiteral("job-%1.prn").arg(m_jobs.size(), 6, 10, QLatin1Char('0'))));
+            QStringLiteral("job-%1.prn").arg(++m_lastFile, 6, 10, QLatin1Char('0'))));
         if (file.open(QIODevice::WriteOnly))
             file.write(job);
     }

@@ -11,8 +11,9 @@
 namespace norva {
 
 // A raw TCP printer (the "port 9100" kind): every connection is one job, kept whole when
-// the sender closes it and, with a folder, saved as job-NNNNNN.prn. Runs its own thread,
-// so a sender on any thread can write to it while the owner waits for the jobs.
+// the sender closes it and, with a folder, saved as job-NNNNNN.prn, numbered on from the
+// highest number already there. Runs its own thread, so a sender on any thread can write to
+// it while the owner waits for the jobs.
 class PrinterEmulator
 {
 public:
@@ -39,6 +40,7 @@ private:
     quint16 m_port = 0;
     QString m_address;
     QString m_folder;
+    qint64 m_lastFile = 0;
     mutable std::mutex m_lock;
     mutable std::condition_variable m_arrived;
     std::vector<QByteArray> m_jobs;

@@ -1,5 +1,6 @@
 // norva-printer-emulator [--port N] [--address A] --dir FOLDER
-// Listens like a network label printer and saves each job it receives as a file.
+// Listens like a network label printer and saves each job it receives as a file; prints
+// the port it listens on as its first line.
 #include "PrinterEmulator.h"
 
 #include <QCommandLineParser>
@@ -13,17 +14,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Network label printer emulator: saves each received job as a file."));
+        QStringLiteral("Network label printer emulator: saves each received job as a file in\n"
+                       "the folder given by --dir (required), numbered on from the highest\n"
+                       "job-NNNNNN.prn already there, and prints its port as its first line."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)."),
                       QStringLiteral("port"), QStringLiteral("9100")});
     parser.addOption({QStringLiteral("address"), QStringLiteral("Address to listen on."),
                       QStringLiteral("address"), QStringLiteral("127.0.0.1")});
-    parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the received jobs."),
+    parser.addOption({QStringLiteral("dir"),
+                      QStringLiteral("Folder for the received jobs (required)."),
                       QStringLiteral("folder")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("dir"))) {
-        std::fprintf(stderr, "--dir is required\n");
+        std::fprintf(stderr, "--dir is required\n\n%s", qPrintable(parser.helpText()));
         return 2;
     }
     bool ok = false;

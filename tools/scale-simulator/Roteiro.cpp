@@ -1,5 +1,6 @@
 #include "Roteiro.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -22,6 +23,14 @@ bool numero(const std::string& s, double* v)
     char* fim = nullptr;
     *v = std::strtod(s.c_str(), &fim);
     return !s.empty() && fim && *fim == '\0';
+}
+
+// No scale shows more, and the frame's count of smallest units stays far inside a long long.
+constexpr double kPesoMaximo = 1e6;
+
+bool dentroDaFaixa(double v)
+{
+    return std::fabs(v) <= kPesoMaximo; // false for NaN too
 }
 
 bool inteiroPositivo(const std::string& s, int* v)
@@ -63,6 +72,12 @@ bool Roteiro::interpreta(const std::string& texto, Roteiro* roteiro, std::string
         if (!ok) {
             if (erro)
                 *erro = "bad script step '" + item + "'";
+            return false;
+        }
+        if (!dentroDaFaixa(p.peso) || !dentroDaFaixa(p.amplitude)) {
+            if (erro)
+                *erro = "weight out of range in script step '" + item + "' (at most " +
+                        std::to_string(int(kPesoMaximo)) + " either way)";
             return false;
         }
         r.m_passos.push_back(p);

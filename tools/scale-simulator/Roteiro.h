@@ -9,7 +9,8 @@ namespace norva::sim {
 
 // A weight script: steps written "settle:W:N" (one reading in motion, then stable at W),
 // "oscillate:W:A:N" (W+A and W-A in turn, in motion) and "zero:N" (stable at 0), joined by
-// commas. Each settle starts a new weighing number.
+// commas. Each settle starts a new weighing number. Weights beyond 1000000 either way are
+// refused.
 class Roteiro
 {
 public:

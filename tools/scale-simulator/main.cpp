@@ -19,17 +19,23 @@ void paraNoSinal(int)
     g_parar = true;
 }
 
-int uso(const char* programa, const std::string& erro)
+void imprimeUso(std::FILE* saida, const char* programa)
 {
-    if (!erro.empty())
-        std::fprintf(stderr, "%s: %s\n", programa, erro.c_str());
-    std::fprintf(stderr,
+    std::fprintf(saida,
                  "usage: %s (--pty [--link PATH] | --tcp PORT [--bind ADDR])\n"
                  "          [--format generic|sequence|bracket|lider|toledo|libratek|digitron]\n"
-                 "          [--decimals N] [--rate FRAMES_PER_SECOND] [--script STEPS] [--once]\n"
+                 "          [--decimals 0-6] [--rate FRAMES_PER_SECOND] [--script STEPS] [--once]\n"
                  "          [--noise CHANCE] [--seed N]\n"
-                 "STEPS: settle:W:N, oscillate:W:A:N, zero:N joined by commas (default %s)\n",
-                 programa, norva::sim::Roteiro::padrao());
+                 "       %s --help\n"
+                 "STEPS: settle:W:N, oscillate:W:A:N, zero:N joined by commas (default %s)\n"
+                 "Prints where it listens (\"pty PATH\" or \"tcp ADDR:PORT\") on its first line.\n",
+                 programa, programa, norva::sim::Roteiro::padrao());
+}
+
+int uso(const char* programa, const std::string& erro)
+{
+    std::fprintf(stderr, "%s: %s\n", programa, erro.c_str());
+    imprimeUso(stderr, programa);
     return 2;
 }
 
@@ -53,7 +59,10 @@ int main(int argc, char** argv)
                 return {};
             return argv[++i];
         };
-        if (a == "--pty") {
+        if (a == "--help" || a == "-h") {
+            imprimeUso(stdout, argv[0]);
+            return 0;
+        } else if (a == "--pty") {
             pty = true;
         } else if (a == "--tcp") {
             porta = std::atoi(valor().c_str());
@@ -65,7 +74,13 @@ int main(int argc, char** argv)
             if (!formatoDoNome(valor(), &opcoes.formato))
                 return uso(argv[0], "unknown format");
         } else if (a == "--decimals") {
-            opcoes.casasDecimais = std::atoi(valor().c_str());
+            // More places would overflow the frame's count of smallest units.
+            const std::string v = valor();
+            char* fim = nullptr;
+            const long n = std::strtol(v.c_str(), &fim, 10);
+            if (v.empty() || *fim != '\0' || n < 0 || n > 6)
+                return uso(argv[0], "decimals: a number from 0 to 6");
+            opcoes.casasDecimais = int(n);
         } else if (a == "--rate") {
             opcoes.frequencia = std::atof(valor().c_str());
         } else if (a == "--script") {
