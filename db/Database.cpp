@@ -152,10 +152,13 @@ void TDatabase::adoptHandle(PGconn* handle)
 void TDatabase::disconnect()
 {
     std::lock_guard guard(m_lock);
-    if (m_owned && m_handle)
+    // The statements prepared on an adopted connection stay valid on it (the cache knows
+    // its connection and backend); those of a connection of our own go with it.
+    if (m_owned && m_handle) {
         PQfinish(m_handle);
+        m_statements.clear();
+    }
     m_handle = nullptr;
-    m_prepared.clear();
     m_owned = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementCache.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -71,9 +73,9 @@ public:
     // Held by TQuery for each round trip: libpq connections must not be shared by threads.
     std::recursive_mutex& statementLock() { return m_lock; }
 
-    // Names of the statements prepared on the current connection, by statement text and
-    // parameter types; emptied when the connection goes. Use under statementLock.
-    QHash<QByteArray, QByteArray>& preparedStatements() { return m_prepared; }
+    // The statements prepared on the current connection's backend. Use under
+    // statementLock.
+    TStatementCache& statementCache() { return m_statements; }
 
 private:
     friend class TDatabaseRef;
@@ -83,7 +85,7 @@ private:
     PGconn* m_handle = nullptr;
     bool m_owned = false;
     std::recursive_mutex m_lock;
-    QHash<QByteArray, QByteArray> m_prepared;
+    TStatementCache m_statements;
     // Holders of a TDatabaseRef; the destructor waits until none is left.
     std::mutex m_refLock;
     std::condition_variable m_refsGone;

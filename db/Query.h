@@ -138,8 +138,16 @@ public:
     const TField& FieldByName(const QString& name) const;
     const TField* FindField(const QString& name) const;
 
+    // A text rewritten for the server: "$n" in place of ":name", and the names in order.
+    struct Reescrita
+    {
+        QByteArray statement;
+        QStringList names;
+    };
+
 private:
     friend class TField;
+    const Reescrita& reescrita() const;
     void run(bool expectRows);
     void buildFields();
 
@@ -151,9 +159,10 @@ private:
     std::vector<TField> m_fields;
     int m_row = 0;
     int m_rowsAffected = 0;
-    // Names of the last text scanned: binding many parameters scans the text once.
-    mutable QString m_scannedText;
-    mutable QStringList m_scannedNames;
+    // The lines last scanned (a shared copy) and their rewrite: binding many parameters
+    // neither joins nor scans the text again while the lines are unchanged.
+    mutable QStringList m_scannedSql;
+    mutable std::shared_ptr<const Reescrita> m_reescrita;
 };
 
 // Rewrites ":name" references as "$n" (the same name gets the same number), leaving
