@@ -1,6 +1,7 @@
 // The module's whole interface to the host: three C functions. Everything else is hidden.
 
 #include "Module.h"
+#include "TF_ImpressaoEtiquetasLogin.h"
 
 #define NORVA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -9,7 +10,12 @@ namespace {
 // Library load.
 struct Carga
 {
-    Carga() { norva::Modulo::instance().load(); }
+    Carga()
+    {
+        norva::Modulo& modulo = norva::Modulo::instance();
+        modulo.loginWindowFactory = [] { return new norva::TF_ImpressaoEtiquetasLogin(); };
+        modulo.load();
+    }
 };
 const Carga carga;
 
