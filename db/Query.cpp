@@ -3,9 +3,12 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <atomic>
+#include <charconv>
 #include <cmath>
+#include <mutex>
+#include <utility>
 #include <libpq-fe.h>
 
 namespace norva {
@@ -59,20 +62,29 @@ bool isNameChar(QChar c)
            c == QLatin1Char('#');
 }
 
-bool isIdentChar(QChar c)
+// PostgreSQL's lexer reads every byte at or above 0x80 as a letter (ident_start,
+// ident_cont, dolq_start, dolq_cont): so does this scan, code unit by code unit.
+bool isPgLetter(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u >= 0x80;
 }
 
-// Length of a dollar-quote tag ("$$", "$body$") starting at i, or 0.
+bool isIdentChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isPgLetter(c) || (u >= '0' && u <= '9') || u == '$';
+}
+
+// Length of a dollar-quote tag ("$$", "$body$", "$€$") starting at i, or 0.
 qsizetype dollarTagLength(const QString& s, qsizetype i)
 {
     if (i > 0 && isIdentChar(s[i - 1]))
         return 0;
     qsizetype j = i + 1;
-    if (j < s.size() && s[j].isDigit())
+    if (j < s.size() && s[j] != QLatin1Char('$') && !isPgLetter(s[j]))
         return 0;
-    while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')))
+    while (j < s.size() && s[j] != QLatin1Char('$') && isIdentChar(s[j]))
         ++j;
     if (j < s.size() && s[j] == QLatin1Char('$'))
         return j - i + 1;
@@ -88,11 +100,12 @@ QString oracleColumnName(const QString& name)
     return name.toUpper();
 }
 
-QDateTime parseServerDateTime(const QString& text)
+// The unusual shapes (years beyond 9999, "BC", "infinity", zones with seconds).
+QDateTime parseServerDateTimeSlow(const QString& text)
 {
-    // ISO output: "2026-12-15", "2026-12-15 10:20:30", with fractions or a zone.
+    static const QRegularExpression zoneAtEnd(QStringLiteral("[+-]\\d\\d(:\\d\\d)?$"));
     QString t = text;
-    const qsizetype zone = t.indexOf(QRegularExpression(QStringLiteral("[+-]\\d\\d(:\\d\\d)?$")));
+    const qsizetype zone = t.indexOf(zoneAtEnd);
     if (zone > 10)
         t.truncate(zone);
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
@@ -105,35 +118,60 @@ QDateTime parseServerDateTime(const QString& text)
     return QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// Statements are prepared once per connection, so the server parses and plans a statement
-// the station repeats (every label runs the same ones) only once. Texts built on the fly
-// beyond the cache's size run unprepared.
-constexpr qsizetype kMaxPrepared = 1000;
-
-PGresult* execute(TDatabase& db, const QByteArray& statement, const std::vector<Oid>& types,
-                  const std::vector<const char*>& values)
+// Value of n decimal digits at s, or -1.
+int digitsAt(const char* s, int n)
 {
-    static std::atomic<quint64> counter{0};
-    PGconn* conn = db.handle();
-    const int count = int(types.size());
-    QByteArray key = statement;
-    key += '\0';
-    for (Oid t : types)
-        key += QByteArray::number(t) + ',';
-    QHash<QByteArray, QByteArray>& prepared = db.preparedStatements();
-    auto it = prepared.constFind(key);
-    if (it == prepared.constEnd() && prepared.size() < kMaxPrepared) {
-        const QByteArray name = "norva_" + QByteArray::number(++counter);
-        PGresult* r = PQprepare(conn, name.constData(), statement.constData(), count, types.data());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            return r;
-        PQclear(r);
-        it = prepared.insert(key, name);
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
     }
-    if (it != prepared.constEnd())
-        return PQexecPrepared(conn, it->constData(), count, values.data(), nullptr, nullptr, 0);
-    return PQexecParams(conn, statement.constData(), count, types.data(), values.data(), nullptr,
-                        nullptr, 0);
+    return v;
+}
+
+// Whether s[at..len) is empty or a fraction and/or a zone ("+03", "-03:30"), which the
+// module drops.
+bool onlyFractionOrZone(const char* s, qsizetype at, qsizetype len)
+{
+    qsizetype i = at;
+    if (i < len && s[i] == '.') {
+        ++i;
+        while (i < len && s[i] >= '0' && s[i] <= '9')
+            ++i;
+    }
+    if (i == len)
+        return true;
+    if ((s[i] == '+' || s[i] == '-') && (len - i == 3 || (len - i == 6 && s[i + 3] == ':')))
+        return digitsAt(s + i + 1, 2) >= 0 && (len - i == 3 || digitsAt(s + i + 4, 2) >= 0);
+    return false;
+}
+
+// A date or time the server wrote in the ISO style: "2026-12-15", "2026-12-15 10:20:30",
+// with fractions (dropped) or a zone (dropped), or a time of day alone on the day zero.
+// Read digit by digit: this runs for every date of every row.
+QDateTime parseServerDateTime(const char* s, qsizetype len)
+{
+    if (len >= 8 && s[2] == ':' && s[5] == ':') {
+        const int h = digitsAt(s, 2), mi = digitsAt(s + 3, 2), se = digitsAt(s + 6, 2);
+        if (h >= 0 && mi >= 0 && se >= 0 && onlyFractionOrZone(s, 8, len))
+            return QDateTime(QDate(1899, 12, 30), QTime(h, mi, se));
+    } else if (len >= 10 && s[4] == '-' && s[7] == '-') {
+        const int y = digitsAt(s, 4), mo = digitsAt(s + 5, 2), d = digitsAt(s + 8, 2);
+        if (y >= 0 && mo >= 0 && d >= 0) {
+            const QDate date(y, mo, d);
+            if (len == 10)
+                return QDateTime(date, QTime(0, 0));
+            if (len >= 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+                const int h = digitsAt(s + 11, 2), mi = digitsAt(s + 14, 2),
+                          se = digitsAt(s + 17, 2);
+                if (h >= 0 && mi >= 0 && se >= 0 && onlyFractionOrZone(s, 19, len))
+                    return QDateTime(date, QTime(h, mi, se));
+            }
+        }
+    }
+    return parseServerDateTimeSlow(QString::fromUtf8(s, len));
 }
 
 } // namespace
@@ -227,6 +265,9 @@ QString rewriteNamedParameters(const QString& sql, QStringList* names)
                 found << name;
                 index = found.size() - 1;
             }
+            // "THEN$1" would be one identifier to the server: keep them apart.
+            if (!out.isEmpty() && isIdentChar(out.back()))
+                out += QLatin1Char(' ');
             out += QLatin1Char('$') + QString::number(index + 1);
             i = j;
         } else {
@@ -277,6 +318,11 @@ void TParam::clear(TFieldType type)
 
 TQuery::TQuery(const QString& databaseName) : m_databaseName(databaseName) {}
 
+TQuery::TQuery(TDatabase& database)
+    : m_databaseName(database.databaseName()), m_database(&database)
+{
+}
+
 TQuery::~TQuery()
 {
     Close();
@@ -286,16 +332,54 @@ void TQuery::setDatabaseName(const QString& name)
 {
     Close();
     m_databaseName = name;
+    m_database = nullptr;
+}
+
+void TQuery::setDatabase(TDatabase& database)
+{
+    Close();
+    m_databaseName = database.databaseName();
+    m_database = &database;
+}
+
+namespace {
+
+// The rewrite of every text seen by the process, so that a text is scanned once however
+// many queries run it. Bounded: emptied when full (the station uses a few hundred texts).
+std::shared_ptr<const TQuery::Reescrita> reescritaDe(const QString& text)
+{
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<const TQuery::Reescrita>> cache;
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = cache.constFind(text); found != cache.constEnd())
+            return found.value();
+    }
+    auto reescrita = std::make_shared<TQuery::Reescrita>();
+    reescrita->statement = rewriteNamedParameters(text, &reescrita->names).toUtf8();
+    std::lock_guard guard(lock);
+    if (cache.size() >= 4096)
+        cache.clear();
+    cache.insert(text, reescrita);
+    return reescrita;
+}
+
+} // namespace
+
+const TQuery::Reescrita& TQuery::reescrita() const
+{
+    // Comparing with the shared copy taken at the last scan costs nothing while the lines
+    // are unchanged (same data); any change to them detaches them from the copy.
+    if (!m_reescrita || !(std::as_const(m_sql) == m_scannedSql)) {
+        m_scannedSql = m_sql;
+        m_reescrita = reescritaDe(m_sql.join(QLatin1Char('\n')));
+    }
+    return *m_reescrita;
 }
 
 QStringList TQuery::paramNames() const
 {
-    const QString current = text();
-    if (current != m_scannedText || m_scannedText.isNull()) {
-        rewriteNamedParameters(current, &m_scannedNames);
-        m_scannedText = current;
-    }
-    return m_scannedNames;
+    return reescrita().names;
 }
 
 TParam& TQuery::ParamByName(const QString& name)
@@ -304,7 +388,7 @@ TParam& TQuery::ParamByName(const QString& name)
         if (p->name().compare(name, Qt::CaseInsensitive) == 0)
             return *p;
     }
-    if (!paramNames().contains(name, Qt::CaseInsensitive))
+    if (!reescrita().names.contains(name, Qt::CaseInsensitive))
         throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     m_params.push_back(std::make_unique<TParam>(name));
     return *m_params.back();
@@ -333,8 +417,11 @@ void TQuery::run(bool expectRows)
 {
     Close();
     m_rowsAffected = 0;
-    QStringList names;
-    const QByteArray statement = rewriteNamedParameters(text(), &names).toUtf8();
+    // Held: the lines may change (and the rewrite with them) only after this run.
+    reescrita();
+    const std::shared_ptr<const Reescrita> scan = m_reescrita;
+    const QStringList& names = scan->names;
+    const QByteArray& statement = scan->statement;
 
     std::vector<Oid> types;
     std::vector<QByteArray> values;
@@ -373,31 +460,38 @@ void TQuery::run(bool expectRows)
             break;
         default:
             // Untyped, so that the server converts the text to whatever the context needs,
-            // as Oracle's implicit conversion did.
+            // as Oracle's implicit conversion did. Empty text is NULL, as in Oracle.
             types.push_back(kUnknownOid);
             values.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
             break;
         }
-        pointers.push_back(v.isNull() ? nullptr : values.back().constData());
+        // A null QByteArray stands for NULL; an empty text of a string parameter too.
+        pointers.push_back(values.back().isEmpty() ? nullptr : values.back().constData());
     }
 
-    TDatabase& db = TDatabase::byName(m_databaseName);
+    // Held for the round trip: a concurrent close of a database found by name waits.
+    const TDatabaseRef ref = m_database ? TDatabaseRef(*m_database) : TDatabaseRef(m_databaseName);
+    TDatabase& db = *ref;
     std::lock_guard guard(db.statementLock());
     PGconn* conn = db.handle();
     if (!conn)
         throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
-    PGresult* result = execute(db, statement, types, pointers);
+    PGresult* result = db.statementCache().execute(conn, statement, types, pointers);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* primary =
-            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        const QString message = primary ? QString::fromUtf8(primary)
-                                        : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        const QString sqlState = state ? QString::fromLatin1(state) : QString();
+        const auto field = [result](int code) {
+            const char* v = result ? PQresultErrorField(result, code) : nullptr;
+            return v ? QString::fromUtf8(v) : QString();
+        };
+        QString message = field(PG_DIAG_MESSAGE_PRIMARY);
+        if (message.isEmpty())
+            message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        EDatabaseError error(message, field(PG_DIAG_SQLSTATE));
+        error.withDiagnostics(field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT),
+                              field(PG_DIAG_CONTEXT));
         if (result)
             PQclear(result);
-        throw EDatabaseError(message, sqlState);
+        throw error;
     }
     m_rowsAffected = QByteArray(PQcmdTuples(result)).toInt();
     if (status == PGRES_TUPLES_OK || expectRows) {
@@ -505,9 +599,15 @@ double TField::asFloat() const
         return 0.0;
     if (m_category == TFieldCategory::Date)
         return toDelphiDate(asDateTime());
-    const QString raw = QString::fromUtf8(PQgetvalue(m_query->m_result, m_query->m_row, m_index));
+    const char* text = PQgetvalue(m_query->m_result, m_query->m_row, m_index);
+    const char* end = text + PQgetlength(m_query->m_result, m_query->m_row, m_index);
+    double v = 0;
+    if (const auto [stop, error] = std::from_chars(text, end, v);
+        error == std::errc() && stop == end)
+        return v;
+    const QString raw = QString::fromUtf8(text, end - text);
     bool ok = false;
-    double v = raw.toDouble(&ok);
+    v = raw.toDouble(&ok);
     if (!ok)
         v = strToFloat(raw.trimmed());
     return v;
@@ -522,10 +622,10 @@ QDateTime TField::asDateTime() const
 {
     if (isNull())
         return {};
-    const QString raw = QString::fromUtf8(PQgetvalue(m_query->m_result, m_query->m_row, m_index));
+    const char* raw = PQgetvalue(m_query->m_result, m_query->m_row, m_index);
     if (m_category == TFieldCategory::Text)
-        return strToDateTime(raw);
-    return parseServerDateTime(raw);
+        return strToDateTime(QString::fromUtf8(raw));
+    return parseServerDateTime(raw, PQgetlength(m_query->m_result, m_query->m_row, m_index));
 }
 
 QVariant TField::asVariant() const

@@ -86,7 +86,7 @@ private:
     int m_index = 0;
 };
 
-// A short-lived statement on a named database: SQL lines, named parameters (":name")
+// A short-lived statement on a database, given by name or explicitly: SQL lines, named parameters (":name")
 // sent as real bind parameters, and a forward cursor over the rows of the result.
 //
 // Column names are reported as Oracle reports them: a name without capitals (what an
@@ -95,13 +95,21 @@ private:
 class TQuery
 {
 public:
+    // On the database of that name, looked up (and held) at each run.
     explicit TQuery(const QString& databaseName = TDatabase::defaultName());
+    // On this database, which the caller keeps alive as long as the query runs.
+    explicit TQuery(TDatabase& database);
     ~TQuery();
     TQuery(const TQuery&) = delete;
     TQuery& operator=(const TQuery&) = delete;
 
     const QString& databaseName() const { return m_databaseName; }
+    // Switches to the database of that name (no explicit database any more).
     void setDatabaseName(const QString& name);
+    // Switches to this database, kept alive by the caller.
+    void setDatabase(TDatabase& database);
+    // The explicit database, or nullptr when the query works by name.
+    TDatabase* database() const { return m_database; }
 
     QStringList& SQL() { return m_sql; }
     const QStringList& SQL() const { return m_sql; }
@@ -130,21 +138,31 @@ public:
     const TField& FieldByName(const QString& name) const;
     const TField* FindField(const QString& name) const;
 
+    // A text rewritten for the server: "$n" in place of ":name", and the names in order.
+    struct Reescrita
+    {
+        QByteArray statement;
+        QStringList names;
+    };
+
 private:
     friend class TField;
+    const Reescrita& reescrita() const;
     void run(bool expectRows);
     void buildFields();
 
     QString m_databaseName;
+    TDatabase* m_database = nullptr;
     QStringList m_sql;
     std::vector<std::unique_ptr<TParam>> m_params;
     PGresult* m_result = nullptr;
     std::vector<TField> m_fields;
     int m_row = 0;
     int m_rowsAffected = 0;
-    // Names of the last text scanned: binding many parameters scans the text once.
-    mutable QString m_scannedText;
-    mutable QStringList m_scannedNames;
+    // The lines last scanned (a shared copy) and their rewrite: binding many parameters
+    // neither joins nor scans the text again while the lines are unchanged.
+    mutable QStringList m_scannedSql;
+    mutable std::shared_ptr<const Reescrita> m_reescrita;
 };
 
 // Rewrites ":name" references as "$n" (the same name gets the same number), leaving

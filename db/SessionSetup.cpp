@@ -4,9 +4,32 @@
 #include "ModuleSettings.h"
 #include "Query.h"
 
+#include "Exceptions.h"
+
 #include <QLocale>
+#include <libpq-fe.h>
 
 namespace norva {
+
+void enterModuleRole(PGconn* conn, const QString& rolePassword)
+{
+    const auto run = [conn](const char* sql, int count, const char* const* values) {
+        PGresult* r = PQexecParams(conn, sql, count, nullptr, values, nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString message = primary ? QString::fromUtf8(primary)
+                                        : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString sqlState = state ? QString::fromLatin1(state) : QString();
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw EDatabaseError(message, sqlState);
+    };
+    const QByteArray password = rolePassword.toUtf8();
+    const char* values[] = {password.isEmpty() ? nullptr : password.constData()};
+    run("SELECT norva.confere_senha_papel($1)", 1, values);
+    run("SET ROLE NORVA_USER", 0, nullptr);
+}
 
 double companyFromParam(const QString& value)
 {
@@ -30,22 +53,22 @@ void Database1AfterConnect(TDatabase& db)
     {
         // PostgreSQL enters a role by membership; the role password is checked by the
         // server so that a wrong setting still fails as it did.
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.CONFERE_SENHA_PAPEL(:senha) FROM DUAL");
         q.ParamByName(QStringLiteral("senha"))
             .setAsString(ModuleSettings::value(QStringLiteral("Database/RolePassword")));
         q.Open();
-        TQuery r(db.databaseName());
+        TQuery r(db);
         r.SQL() << QStringLiteral("SET ROLE NORVA_USER");
         r.ExecSQL();
     }
     {
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.SET_NLS_PARAMETERS() FROM DUAL");
         q.Open();
     }
     {
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.PKG_NORVA__SET_EMPRESA(:empresa) FROM DUAL");
         q.ParamByName(QStringLiteral("empresa"))
             .setAsFloat(companyFromParam(db.paramValue(QStringLiteral("DEFAULT COMPANY"))));

@@ -4,7 +4,15 @@
 
 #include <memory>
 
+typedef struct pg_conn PGconn;
+
 namespace norva {
+
+// Enters the role NORVA_USER on a bare libpq connection, as the host ERP does on its own
+// session before it hands it over: the server checks the role password (a wrong one is
+// an EDatabaseError and the role is not entered), then SET ROLE. An operator's login
+// alone (NOINHERIT) reaches none of the module's tables.
+void enterModuleRole(PGconn* conn, const QString& rolePassword);
 
 // The set-up every connection the module opens itself goes through: the role NORVA_USER
 // (its password is the setting Database/RolePassword), the NLS parameters, and the company

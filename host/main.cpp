@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "HostSession.h"
 #include "ModuleSettings.h"
+#include "SessionSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     const QString company =
         ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
     try {
+        // As the ERP does: its operator's login enters the module's role first.
+        norva::enterModuleRole(conn, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
         norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
             conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(conn))},

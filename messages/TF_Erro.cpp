@@ -121,7 +121,8 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& e)
         mostraInconsistencias();
         return;
     }
-    sMensagemTecnica = mensagem;
+    const auto* doBanco = dynamic_cast<const EDatabaseError*>(&e);
+    sMensagemTecnica = doBanco ? doBanco->technicalText() : mensagem;
     TQuery q;
     q.SQL() << QStringLiteral("select norva.pkg_erro__mensagem_erro(:1) mensagem from dual");
     q.ParamByName(QStringLiteral("1")).setAsString(mensagem);

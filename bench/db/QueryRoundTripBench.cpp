@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     test::ScratchDatabase scratch;
     scratch.exec(QStringLiteral(
         "insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (42, 12.5)"));
-    PGconn* conn = test::connectOrFail(scratch.operatorConnInfo());
+    PGconn* conn = test::connectAsHost(scratch);
     TDatabase db(QStringLiteral("Data_Base"));
     db.adoptHandle(conn);
 

@@ -6,6 +6,7 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Mensagens.h"
 #include "Query.h"
+#include "SessionSetup.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -93,6 +94,7 @@ public:
         m_operador = conecta(
             servidor() + QStringLiteral(" dbname=%1 user=OPERADOR password='%2'")
                              .arg(QString::fromUtf8(m_nome), env("NORVA_TEST_OPERATOR_PASSWORD")));
+        enterModuleRole(m_operador, env("NORVA_DATABASE_ROLEPASSWORD"));
         m_db = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
         m_db->adoptHandle(m_operador);
     }

@@ -36,7 +36,7 @@ struct Ambiente
     Ambiente()
     {
         scratch = std::make_unique<test::ScratchDatabase>();
-        conexao = test::connectOrFail(scratch->operatorConnInfo());
+        conexao = test::connectAsHost(*scratch);
         banco = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
         banco->adoptHandle(conexao);
         scratch->exec(QStringLiteral(

@@ -2,13 +2,27 @@
 -- Oracle's NUMBER is numeric, VARCHAR2 varchar, DATE timestamp(0).
 -- Loaded by a superuser, file by file in name order; every file can run again.
 
+-- norva_user: the module's role, entered with SET ROLE. Operator login roles are its
+-- members with NOINHERIT: their own login touches none of the module's tables.
+-- norva_seguranca: owns the role password and the function that checks it; neither a
+-- superuser nor a login.
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_user') THEN
         CREATE ROLE norva_user NOLOGIN;
     END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_seguranca') THEN
+        CREATE ROLE norva_seguranca NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT;
+    END IF;
 END
 $$;
+
+-- Salted password hashes (crypt with a Blowfish salt), in a schema of their own so that
+-- the check below can name them without a search path.
+CREATE SCHEMA IF NOT EXISTS norva_cripto;
+CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA norva_cripto;
+REVOKE ALL ON SCHEMA norva_cripto FROM PUBLIC;
+GRANT USAGE ON SCHEMA norva_cripto TO norva_seguranca;
 
 CREATE SCHEMA IF NOT EXISTS norva;
 CREATE SCHEMA IF NOT EXISTS norva_pcp;
@@ -18,9 +32,30 @@ CREATE SCHEMA IF NOT EXISTS norva_mat;
 CREATE SCHEMA IF NOT EXISTS norva_pec;
 CREATE SCHEMA IF NOT EXISTS norva_rh;
 
--- Oracle's one-row table, so that statements keep their "FROM DUAL".
+-- Oracle's one-row table, so that statements keep their "FROM DUAL". Nobody writes it:
+-- one more row would double every "FROM DUAL" (and burn a sequence number in each
+-- NEXTVAL). Readable by everyone, written by no one, at most one row even for its owner.
 CREATE TABLE IF NOT EXISTS public.dual (dummy varchar(1));
-INSERT INTO public.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM public.dual);
+CREATE UNIQUE INDEX IF NOT EXISTS dual_uma_linha ON public.dual ((true));
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM public.dual) THEN
+        INSERT INTO public.dual VALUES ('X');
+    END IF;
+END
+$$;
+CREATE OR REPLACE FUNCTION public.dual_somente_leitura() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RAISE EXCEPTION 'ORA-01031: privilégios insuficientes (DUAL é somente leitura)'
+        USING ERRCODE = '42501';
+END
+$$;
+DROP TRIGGER IF EXISTS dual_somente_leitura ON public.dual;
+CREATE TRIGGER dual_somente_leitura BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE
+    ON public.dual FOR EACH STATEMENT EXECUTE FUNCTION public.dual_somente_leitura();
+REVOKE ALL ON public.dual FROM PUBLIC;
+GRANT SELECT ON public.dual TO PUBLIC;
 
 -- SYSDATE: the server's local time. Tests move the clock with the session setting
 -- norva.deslocamento_relogio (an interval) or stop it at norva.relogio_fixo (a timestamp).
@@ -33,27 +68,55 @@ LANGUAGE sql STABLE AS $$
         )::timestamp(0))
 $$;
 
+-- Start of this backend: with its pid, the key of session-private rows. A later backend
+-- that gets the same pid has another start, so it never reads a dead session's rows.
+-- The statistics show a backend's start only to its own user (the login, not the role
+-- entered since): the function runs as norva_sessao, which may read them, and answers
+-- for the calling backend alone.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_sessao') THEN
+        CREATE ROLE norva_sessao NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT;
+    END IF;
+END
+$$;
+GRANT pg_read_all_stats TO norva_sessao;
+GRANT USAGE ON SCHEMA norva TO norva_sessao;
+CREATE OR REPLACE FUNCTION norva.inicio_sessao() RETURNS timestamptz
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT backend_start FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid())
+$$;
+ALTER FUNCTION norva.inicio_sessao() OWNER TO norva_sessao;
+
 -- Parameters the host leaves for the module, private to the session that wrote them.
 CREATE TABLE IF NOT EXISTS norva.norva_session_dados (
     sid     integer NOT NULL DEFAULT pg_backend_pid(),
+    inicio  timestamptz NOT NULL DEFAULT norva.inicio_sessao(),
     name    varchar(200) NOT NULL,
     c_value varchar(4000),
     n_value numeric
 );
+ALTER TABLE norva.norva_session_dados
+    ADD COLUMN IF NOT EXISTS inicio timestamptz NOT NULL DEFAULT norva.inicio_sessao();
 CREATE OR REPLACE VIEW norva.norva_session AS
-    SELECT name, c_value, n_value FROM norva.norva_session_dados WHERE sid = pg_backend_pid();
+    SELECT name, c_value, n_value FROM norva.norva_session_dados
+     WHERE sid = pg_backend_pid() AND inicio = (SELECT norva.inicio_sessao());
 
 -- Lists of values for IN filters, one list per key and session.
 CREATE TABLE IF NOT EXISTS norva.clausula_in_dados (
     sid      integer NOT NULL DEFAULT pg_backend_pid(),
+    inicio   timestamptz NOT NULL DEFAULT norva.inicio_sessao(),
     chave    integer NOT NULL,
     numero   numeric,
     data     timestamp(0),
     caracter varchar(4000)
 );
+ALTER TABLE norva.clausula_in_dados
+    ADD COLUMN IF NOT EXISTS inicio timestamptz NOT NULL DEFAULT norva.inicio_sessao();
 CREATE INDEX IF NOT EXISTS clausula_in_dados_sid ON norva.clausula_in_dados (sid, chave);
 CREATE OR REPLACE VIEW norva.clausula_in AS
-    SELECT chave, numero, data, caracter FROM norva.clausula_in_dados WHERE sid = pg_backend_pid();
+    SELECT chave, numero, data, caracter FROM norva.clausula_in_dados
+     WHERE sid = pg_backend_pid() AND inicio = (SELECT norva.inicio_sessao());
 
 CREATE TABLE IF NOT EXISTS norva.config_norva (
     arquivo_balanca               varchar(400),
@@ -87,21 +150,42 @@ LANGUAGE sql AS $$
     SELECT NULL::void;
 $$;
 
--- The role password of NORVA_USER, kept as a hash. A wrong password is an error.
+-- The role password of NORVA_USER, kept as a salted hash (crypt with a Blowfish salt).
+-- Table and check belong to norva_seguranca, which is not a superuser; the check runs
+-- as its owner with a fixed search path and names everything with its schema. A wrong
+-- password is an error.
 CREATE TABLE IF NOT EXISTS norva.senha_papel (
     papel varchar(30) PRIMARY KEY,
-    hash  bytea NOT NULL
+    hash  text NOT NULL
 );
+DO $$
+BEGIN
+    -- An older load kept an unsalted SHA-256 here: dropped, the roles file writes it anew.
+    IF (SELECT data_type FROM information_schema.columns
+         WHERE table_schema = 'norva' AND table_name = 'senha_papel'
+           AND column_name = 'hash') = 'bytea' THEN
+        DELETE FROM norva.senha_papel;
+        ALTER TABLE norva.senha_papel ALTER COLUMN hash TYPE text USING NULL;
+    END IF;
+END
+$$;
+ALTER TABLE norva.senha_papel OWNER TO norva_seguranca;
+REVOKE ALL ON norva.senha_papel FROM PUBLIC;
+GRANT USAGE ON SCHEMA norva TO norva_seguranca;
 
 CREATE OR REPLACE FUNCTION norva.confere_senha_papel(p_senha text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, norva AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_hash text;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM norva.senha_papel
-                    WHERE papel = 'NORVA_USER' AND hash = sha256(convert_to(p_senha, 'UTF8'))) THEN
+    SELECT s.hash INTO v_hash FROM norva.senha_papel s WHERE s.papel = 'NORVA_USER';
+    IF v_hash IS NULL OR p_senha IS NULL
+       OR norva_cripto.crypt(p_senha, v_hash) IS DISTINCT FROM v_hash THEN
         RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para a função NORVA_USER';
     END IF;
 END
 $$;
+ALTER FUNCTION norva.confere_senha_papel(text) OWNER TO norva_seguranca;
 
 -- User messages for raw error texts.
 CREATE TABLE IF NOT EXISTS norva.mensagem_erro (

@@ -4,6 +4,7 @@
 -- host's side): the window empties it without touching other terminals' rows.
 CREATE TABLE IF NOT EXISTS norva_fis.inconsistencia_contabilizacao_dados (
     sid            integer NOT NULL DEFAULT pg_backend_pid(),
+    inicio         timestamptz NOT NULL DEFAULT norva.inicio_sessao(),
     codigo_empresa numeric,
     data           timestamp(0),
     chave          varchar(100),
@@ -11,12 +12,14 @@ CREATE TABLE IF NOT EXISTS norva_fis.inconsistencia_contabilizacao_dados (
     documento      varchar(60),
     descricao_erro varchar(4000)
 );
+ALTER TABLE norva_fis.inconsistencia_contabilizacao_dados
+    ADD COLUMN IF NOT EXISTS inicio timestamptz NOT NULL DEFAULT norva.inicio_sessao();
 CREATE INDEX IF NOT EXISTS inconsistencia_contabilizacao_sid
     ON norva_fis.inconsistencia_contabilizacao_dados (sid);
 CREATE OR REPLACE VIEW norva_fis.inconsistencia_contabilizacao AS
     SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
       FROM norva_fis.inconsistencia_contabilizacao_dados
-     WHERE sid = pg_backend_pid();
+     WHERE sid = pg_backend_pid() AND inicio = (SELECT norva.inicio_sessao());
 
 -- Package NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL. The accounting gathers what it found in
 -- a package variable (a session setting holding a JSON array) before it raises its

@@ -2,7 +2,13 @@
 #include "Exceptions.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <optional>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <libpq-fe.h>
+#include <thread>
 
 using namespace norva;
 using norva::test::DbTest;
@@ -43,10 +49,29 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"/* :c /* :n */ :m */ :e", "/* :c /* :n */ :m */ $1", {"e"}},
         RewriteCase{"$$ :body $$ :x $t$ :y $t$", "$$ :body $$ $1 $t$ :y $t$", {"x"}},
         RewriteCase{"/*M(R) where a = ::b M(R)*/ :c", "/*M(R) where a = ::b M(R)*/ $1", {"c"}},
-        RewriteCase{"select :nome_1, :X$1#", "select $1, $2", {"nome_1", "X$1#"}}));
+        RewriteCase{"select :nome_1, :X$1#", "select $1, $2", {"nome_1", "X$1#"}},
+        // PostgreSQL's lexer: a dollar-quote tag may hold any non-ASCII character...
+        RewriteCase{"select $€$ :x $€$, :y", "select $€$ :x $€$, $1", {"y"}},
+        RewriteCase{"select $tagÇ1$ :x $tagÇ1$ || :y", "select $tagÇ1$ :x $tagÇ1$ || $1", {"y"}},
+        // ...a "$" after an identifier character continues the identifier...
+        RewriteCase{"select ação$x$ :a", "select ação$x$ $1", {"a"}},
+        // ...and "$n" glued to a word would be part of it.
+        RewriteCase{"case when c then:a else:b end", "case when c then $1 else $2 end",
+                    {"a", "b"}},
+        RewriteCase{"select x=:a, f(:b,:c), 1:d", "select x=$1, f($2,$3), 1 $4",
+                    {"a", "b", "c", "d"}}));
 
 class QueryTest : public DbTest
 {
+protected:
+    // A connection of the module's own enters the module's role, as the module's
+    // set-up does.
+    static void entraPapel(TDatabase& db)
+    {
+        TQuery q(db);
+        q.SQL() << QStringLiteral("SET ROLE NORVA_USER");
+        q.ExecSQL();
+    }
 };
 
 TEST_F(QueryTest, BindsEveryDeclaredType)
@@ -179,4 +204,254 @@ TEST_F(QueryTest, DisconnectingAnAdoptedHandleLeavesItOpen)
     database->adoptHandle(hostConnection);
     q.Open();
     EXPECT_EQ(q.Fields(0).asInteger(), 1);
+}
+
+TEST_F(QueryTest, QueriesAndTransactionsTakeAnExplicitDatabase)
+{
+    // A database of its own, on a connection of its own: a query made on it goes there
+    // whatever the thread's default name is.
+    TDatabase propria(QStringLiteral("Propria"));
+    propria.open(scratch->operatorConnInfo());
+    entraPapel(propria);
+    TDatabase::setThreadDefaultName(QStringLiteral("Nenhuma"));
+    {
+        TQuery q(propria);
+        EXPECT_EQ(q.databaseName(), QStringLiteral("Propria"));
+        EXPECT_EQ(q.database(), &propria);
+        q.SQL() << QStringLiteral("select pg_backend_pid() pid");
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(propria.handle()));
+        EXPECT_NE(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(hostConnection));
+        // Switching to a name drops the explicit database.
+        q.setDatabaseName(TDatabase::moduleName());
+        EXPECT_EQ(q.database(), nullptr);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(hostConnection));
+        q.setDatabase(propria);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(propria.handle()));
+    }
+    {
+        TTransacao t(propria);
+        EXPECT_EQ(&t.database(), &propria);
+        TQuery q(propria);
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito')");
+        q.ExecSQL();
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 0);
+    {
+        TTransacao t(propria);
+        TQuery q(propria);
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito')");
+        q.ExecSQL();
+        t.commit();
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 1);
+    TDatabase::setThreadDefaultName({});
+}
+
+TEST_F(QueryTest, TheModuleDatabaseHasOneSpelling)
+{
+    EXPECT_EQ(TDatabase::moduleName(), QStringLiteral("Data_Base"));
+    EXPECT_EQ(TDatabase::defaultName(), TDatabase::moduleName());
+    EXPECT_EQ(TDatabase::find(TDatabase::moduleName()), database.get());
+}
+
+TEST_F(QueryTest, ADatabaseIsNotFreedWhileSomeoneHoldsIt)
+{
+    auto fechada = std::make_unique<TDatabase>(QStringLiteral("Fechada"));
+    std::optional<TDatabaseRef> ref;
+    ref.emplace(QStringLiteral("FECHADA"));
+    EXPECT_EQ(&ref->get(), fechada.get());
+    std::atomic<bool> destruida{false};
+    std::thread fecha([&] {
+        fechada.reset();
+        destruida = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The name is gone at once, the object waits for its holder.
+    EXPECT_FALSE(destruida.load());
+    EXPECT_EQ(TDatabase::find(QStringLiteral("Fechada")), nullptr);
+    EXPECT_THROW(TDatabaseRef(QStringLiteral("Fechada")), EDatabaseError);
+    ref.reset();
+    fecha.join();
+    EXPECT_TRUE(destruida.load());
+}
+
+TEST_F(QueryTest, QueriesByNameSurviveADatabaseClosedUnderThem)
+{
+    // One thread opens and closes a database of that name over and over (each time on a
+    // connection of its own that nobody else uses); another runs queries by its name. A
+    // query either finds no database or runs to the end on a live one: never on a freed
+    // object (the sanitizer build tells).
+    PGconn* conexao = norva::test::connectOrFail(scratch->operatorConnInfo());
+    std::atomic<bool> fim{false};
+    std::atomic<int> executadas{0};
+    std::atomic<int> ausentes{0};
+    std::atomic<int> outras{0};
+    std::thread consultas([&] {
+        while (!fim) {
+            try {
+                TQuery q(QStringLiteral("Volatil"));
+                q.SQL() << QStringLiteral("select 1");
+                q.Open();
+                ++executadas;
+            } catch (const EDatabaseError& e) {
+                // Found between its construction and its adoption of the handle, or
+                // not found at all.
+                if (e.message().contains(QStringLiteral("not found")) ||
+                    e.message().contains(QStringLiteral("not connected")))
+                    ++ausentes;
+                else {
+                    ADD_FAILURE() << e.message().toStdString();
+                    ++outras;
+                }
+            }
+        }
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 1500 || executadas < 50) {
+        {
+            TDatabase volatil(QStringLiteral("Volatil"));
+            volatil.adoptHandle(conexao);
+            std::this_thread::yield();
+        }
+        std::this_thread::yield();
+        if (relogio.elapsed() > 20000)
+            break;
+    }
+    fim = true;
+    consultas.join();
+    PQfinish(conexao);
+    EXPECT_GE(executadas.load(), 50);
+    EXPECT_EQ(outras.load(), 0);
+}
+
+namespace {
+
+int abre(const QString& sql)
+{
+    TQuery q;
+    q.SQL() << sql;
+    q.Open();
+    return q.FieldCount();
+}
+
+} // namespace
+
+TEST_F(QueryTest, ACachedStatementSurvivesATableAlteredByAnotherSession)
+{
+    scratch->exec("create table norva.t_cache (a integer)");
+    scratch->exec("insert into norva.t_cache values (1)");
+    scratch->exec("grant select on norva.t_cache to norva_user");
+    const QString sql = QStringLiteral("select * from norva.t_cache");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(abre(sql), 1);
+    ASSERT_TRUE(database->statementCache().isPrepared(sql.toUtf8(), {}));
+    scratch->exec("alter table norva.t_cache add column b integer");
+    // "cached plan must not change result type" on the prepared statement: run again
+    // unprepared, then prepared afresh.
+    EXPECT_EQ(abre(sql), 2);
+    EXPECT_EQ(abre(sql), 2);
+    EXPECT_EQ(abre(sql), 2);
+    scratch->exec("alter table norva.t_cache drop column a");
+    EXPECT_EQ(abre(sql), 1);
+    EXPECT_EQ(abre(sql), 1);
+}
+
+TEST_F(QueryTest, AStalePlanInsideATransactionFailsOnceAndIsPreparedAfresh)
+{
+    scratch->exec("create table norva.t_cache (a integer)");
+    scratch->exec("grant select on norva.t_cache to norva_user");
+    const QString sql = QStringLiteral("select * from norva.t_cache");
+    abre(sql);
+    abre(sql);
+    scratch->exec("alter table norva.t_cache add column b integer");
+    {
+        // The failure aborted the transaction: it cannot be run again inside it.
+        TTransacao t;
+        EXPECT_THROW(abre(sql), EDatabaseError);
+    }
+    EXPECT_EQ(abre(sql), 2);
+    {
+        TTransacao t;
+        EXPECT_EQ(abre(sql), 2);
+        t.commit();
+    }
+}
+
+TEST_F(QueryTest, ACachedStatementSurvivesAResetOfTheAdoptedConnection)
+{
+    auto mais1 = [] {
+        TQuery q;
+        q.SQL() << QStringLiteral("select :a::integer + 1 x");
+        q.ParamByName(QStringLiteral("a")).setAsInteger(41);
+        q.Open();
+        return q.FieldByName(QStringLiteral("x")).asInteger();
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mais1(), 42);
+    const int antes = PQbackendPID(hostConnection);
+    PQreset(hostConnection);
+    ASSERT_EQ(PQstatus(hostConnection), CONNECTION_OK);
+    ASSERT_NE(PQbackendPID(hostConnection), antes);
+    EXPECT_EQ(mais1(), 42);
+    EXPECT_EQ(mais1(), 42);
+}
+
+TEST_F(QueryTest, AStatementDeallocatedBehindTheCacheRunsUnprepared)
+{
+    const QString sql = QStringLiteral("select 7 sete");
+    abre(sql);
+    abre(sql);
+    PQclear(PQexec(hostConnection, "DEALLOCATE ALL"));
+    EXPECT_EQ(abre(sql), 1);
+    EXPECT_EQ(abre(sql), 1);
+    EXPECT_EQ(abre(sql), 1);
+}
+
+TEST_F(QueryTest, ATextIsPreparedFromItsSecondUseAndTheCacheIsBounded)
+{
+    const QString umaVez = QStringLiteral("select 1 uma_vez");
+    abre(umaVez);
+    EXPECT_FALSE(database->statementCache().isPrepared(umaVez.toUtf8(), {}));
+    abre(umaVez);
+    EXPECT_TRUE(database->statementCache().isPrepared(umaVez.toUtf8(), {}));
+
+    const int limite = TStatementCache::kMaxPrepared;
+    for (int i = 0; i < limite + 50; ++i) {
+        const QString sql = QStringLiteral("select %1 n").arg(i);
+        abre(sql);
+        abre(sql);
+    }
+    EXPECT_LE(database->statementCache().preparedCount(), limite);
+    TQuery q;
+    q.SQL() << QStringLiteral("select count(*) from pg_prepared_statements");
+    q.Open();
+    EXPECT_LE(q.Fields(0).asInteger(), limite);
+    // The least recently used went; the latest stayed.
+    EXPECT_FALSE(database->statementCache().isPrepared(umaVez.toUtf8(), {}));
+    EXPECT_TRUE(database->statementCache().isPrepared(
+        QStringLiteral("select %1 n").arg(limite + 49).toUtf8(), {}));
+}
+
+TEST_F(QueryTest, EmptyTextIsNull)
+{
+    TQuery q;
+    q.SQL() << QStringLiteral(
+        "select :vazio::text is null vazio_nulo, :branco::text branco, :nulo::text is null nulo");
+    q.ParamByName(QStringLiteral("vazio")).setAsString(QString(""));
+    q.ParamByName(QStringLiteral("branco")).setAsString(QStringLiteral(" "));
+    q.ParamByName(QStringLiteral("nulo")).clear(TFieldType::ftString);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("vazio_nulo")).asString(), QStringLiteral("t"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("branco")).asString(), QStringLiteral(" "));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nulo")).asString(), QStringLiteral("t"));
+    // Where Oracle would store NULL, so does the module: a NOT NULL column refuses it.
+    TQuery i;
+    i.SQL() << QStringLiteral("insert into norva_fis.empresa values (:c, :r)");
+    i.ParamByName(QStringLiteral("c")).setAsFloat(3);
+    i.ParamByName(QStringLiteral("r")).setAsString(QString());
+    EXPECT_THROW(i.ExecSQL(), EDatabaseError);
 }

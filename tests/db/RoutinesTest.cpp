@@ -59,6 +59,21 @@ TEST_F(RoutinesTest, RetornaCampoWithAndWithoutCondition)
     EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", "9").isNull());
 }
 
+TEST_F(RoutinesTest, RetornaCampoWithAnEmptyOrNullKeyFindsNoRow)
+{
+    // Empty text is NULL, as in Oracle: a numeric key compared with it finds nothing
+    // instead of failing on the conversion of "".
+    scratch->exec("insert into norva_ven.produto values (1, '1001', 'Picanha', 'KG')");
+    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString())
+                    .isNull());
+    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString(""))
+                    .isNull());
+    EXPECT_TRUE(
+        RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QVariant()).isNull());
+    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", QString(""))
+                    .isNull());
+}
+
 TEST_F(RoutinesTest, LeConfiguracaoReadsTheFirstRowOrNull)
 {
     EXPECT_TRUE(LeConfiguracao("arquivo_balanca").isNull());

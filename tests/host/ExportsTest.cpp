@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <dlfcn.h>
+#include <libpq-fe.h>
 
 using norva::test::ScratchDatabase;
 
@@ -62,4 +64,62 @@ TEST(HostProgramTest, ABadConnectionStringIsReported)
     ASSERT_TRUE(host.waitForFinished(60000));
     EXPECT_EQ(host.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains("norva_host: "));
+}
+
+namespace {
+
+QStringList g_avisos;
+
+void guardaAviso(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    g_avisos << texto;
+}
+
+} // namespace
+
+TEST(ExportsTest, NoExceptionLeavesTheExportsAndEachReachesTheErrorHandler)
+{
+    // The module loaded as a host loads it, handed a connection that cannot work: DBSync
+    // fails reading the session parameters, the login fails reading the server's clock.
+    void* modulo = dlopen(NORVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(modulo, nullptr) << dlerror();
+    using DBSyncFn = void (*)(void*, void*, void*);
+    using LoginFn = void (*)(void*, bool);
+    using ExitFn = void (*)();
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(modulo, "DBSync"));
+    auto login = reinterpret_cast<LoginFn>(dlsym(modulo, "Ex_F_ImpressaoEtiquetasLogin"));
+    auto libExit = reinterpret_cast<ExitFn>(dlsym(modulo, "LibExit"));
+    ASSERT_TRUE(dbSync && login && libExit);
+    PGconn* quebrada = PQconnectdb("host=/nonexistent port=1 dbname=x connect_timeout=1");
+    ASSERT_NE(PQstatus(quebrada), CONNECTION_OK);
+
+    g_avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardaAviso);
+    bool escapou = false;
+    try {
+        dbSync(nullptr, quebrada, nullptr);
+    } catch (...) {
+        escapou = true;
+    }
+    EXPECT_FALSE(escapou) << "an exception left DBSync";
+    const qsizetype depoisDoSync = g_avisos.size();
+    try {
+        login(nullptr, true);
+    } catch (...) {
+        escapou = true;
+    }
+    EXPECT_FALSE(escapou) << "an exception left Ex_F_ImpressaoEtiquetasLogin";
+    try {
+        libExit();
+    } catch (...) {
+        escapou = true;
+    }
+    EXPECT_FALSE(escapou) << "an exception left LibExit";
+    qInstallMessageHandler(anterior);
+    // The error window could not look the message up either (no database): both failures
+    // ended in the log, which is where the handler sends what it cannot show.
+    EXPECT_GE(depoisDoSync, 1) << g_avisos.join('\n').toStdString();
+    EXPECT_GE(g_avisos.size(), depoisDoSync + 1) << g_avisos.join('\n').toStdString();
+    dlclose(modulo);
+    PQfinish(quebrada);
 }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         scratch = std::make_unique<ScratchDatabase>();
-        host = norva::test::connectOrFail(scratch->operatorConnInfo());
+        host = norva::test::connectAsHost(*scratch);
         modulo.report = [this](const QString& text) { reports << text; };
         modulo.load();
     }
@@ -36,8 +36,9 @@ protected:
     void leaveParameter(const QString& name, const QString& value, int order)
     {
         scratch->exec(
-            QStringLiteral("insert into norva.norva_session_dados (sid, name, c_value, n_value)"
-                           " values (%1, '*BDE*%2', '%3', %4)")
+            QStringLiteral("insert into norva.norva_session_dados (sid, inicio, name, c_value,"
+                           " n_value) select %1, backend_start, '*BDE*%2', '%3', %4"
+                           " from pg_stat_activity where pid = %1")
                 .arg(PQbackendPID(host))
                 .arg(name, value)
                 .arg(order));

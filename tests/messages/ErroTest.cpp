@@ -148,3 +148,46 @@ TEST_F(ErroTest, FailureInsideTranslateIsNotCaughtThere)
     scratch->exec("drop function norva.pkg_erro__mensagem_erro(text)");
     EXPECT_THROW(erro->Translate(nullptr, Exception("ORA-00942")), EDatabaseError);
 }
+
+TEST_F(ErroTest, TechnicalInformationCarriesTheServerFields)
+{
+    scratch->exec("insert into norva_fis.empresa values (1, 'Frigorífico Teste')");
+    // A statement that fails on the server: its SQLSTATE and DETAIL reach support.
+    auto falha = [](const QString& sql) -> EDatabaseError {
+        try {
+            TQuery q;
+            q.SQL() << sql;
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no failure";
+        return EDatabaseError({});
+    };
+    const EDatabaseError duplicada =
+        falha("insert into norva_fis.empresa values (1, 'Outra')");
+    EXPECT_EQ(duplicada.sqlState(), "23505");
+    EXPECT_FALSE(duplicada.detail().isEmpty());
+    RespostasModais::enfileira([&](QDialog&) {
+        erro->CopiarInformacoesTecnicas1->trigger();
+        QTest::keyClick(erro.get(), Qt::Key_Return);
+    });
+    erro->Translate(nullptr, duplicada);
+    const QString copiada = QApplication::clipboard()->text();
+    EXPECT_TRUE(copiada.contains("****** Mensagem Técnica ******\n" + duplicada.message()))
+        << copiada.toStdString();
+    EXPECT_TRUE(copiada.contains("SQLSTATE: 23505")) << copiada.toStdString();
+    EXPECT_TRUE(copiada.contains("DETAIL: " + duplicada.detail())) << copiada.toStdString();
+    EXPECT_TRUE(copiada.contains("(codigo_empresa)=(1)")) << copiada.toStdString();
+
+    // HINT and CONTEXT as well, from a routine of the server.
+    const EDatabaseError doServidor =
+        falha("DO $$ BEGIN RAISE EXCEPTION 'ORA-20002: falhou' USING ERRCODE = 'P0002', "
+              "DETAIL = 'o detalhe', HINT = 'a dica'; END $$");
+    RespostasModais::enfileira([&](QDialog&) { QTest::keyClick(erro.get(), Qt::Key_Return); });
+    erro->Translate(nullptr, doServidor);
+    EXPECT_EQ(erro->sMensagemTecnica.section('\n', 0, 3),
+              "ORA-20002: falhou\nSQLSTATE: P0002\nDETAIL: o detalhe\nHINT: a dica");
+    EXPECT_TRUE(erro->sMensagemTecnica.contains("\nCONTEXT: PL/pgSQL"))
+        << erro->sMensagemTecnica.toStdString();
+}

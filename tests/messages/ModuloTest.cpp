@@ -17,7 +17,7 @@ using namespace norva;
 TEST(ModuloTest, LoadSyncAndExitWireTheWindows)
 {
     test::ScratchDatabase scratch;
-    PGconn* host = test::connectOrFail(scratch.operatorConnInfo());
+    PGconn* host = test::connectAsHost(scratch);
     Modulo& modulo = Modulo::instance();
 
     modulo.load();

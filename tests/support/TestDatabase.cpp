@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "SessionSetup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,18 @@ PGconn* connectOrFail(const QString& connInfo)
         throw std::runtime_error("cannot connect: " + message);
     }
     PQsetClientEncoding(conn, "UTF8");
+    return conn;
+}
+
+PGconn* connectAsHost(const ScratchDatabase& scratch)
+{
+    PGconn* conn = connectOrFail(scratch.operatorConnInfo());
+    try {
+        enterModuleRole(conn, env("NORVA_DATABASE_ROLEPASSWORD"));
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
     return conn;
 }
 
@@ -140,7 +154,7 @@ QVariant ScratchDatabase::scalar(const QString& sql) const
 void DbTest::SetUp()
 {
     scratch = std::make_unique<ScratchDatabase>();
-    hostConnection = connectOrFail(scratch->operatorConnInfo());
+    hostConnection = connectAsHost(*scratch);
     database = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
     database->adoptHandle(hostConnection);
 }

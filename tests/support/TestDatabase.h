@@ -45,6 +45,10 @@ private:
 // Opens a libpq connection or fails the test.
 PGconn* connectOrFail(const QString& connInfo);
 
+// The operator's connection as the host hands it over: its login, then the role
+// NORVA_USER entered with the role password (NORVA_DATABASE_ROLEPASSWORD).
+PGconn* connectAsHost(const ScratchDatabase& scratch);
+
 // A test with its own database and, as the host would have it, a "Data_Base" that adopted
 // an operator connection.
 class DbTest : public ::testing::Test
