@@ -99,6 +99,9 @@ export NORVA_SETTINGS=$settings
 export NORVA_HOST_CONNECTIONSTRING="host=$(conn_value "$var/pgdata/socket") port=$port dbname=norva \
 user=OPERADOR passfile=$(conn_value "$passfile")"
 
+# The demo plant's terminal weighs on a Toledo scale; the station knows itself by ClientName.
+export ClientName=${ClientName:-ESTACAO01}
+export NORVA_SCALE_FORMAT=${NORVA_SCALE_FORMAT:-toledo}
 for extra in "$NORVA_ROOT"/scripts/devices/*.sh; do
     [ -e "$extra" ] && source "$extra" {lock}>&-
 done
