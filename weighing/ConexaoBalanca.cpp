@@ -46,11 +46,6 @@ bool TConexaoBalanca::protocoloPrt1() const
     return FRotinas.parametros().protocoloBalancaPrix == 1;
 }
 
-QString TConexaoBalanca::arquivoPesoEmUso() const
-{
-    return arquivoPeso(FArquivoBalanca);
-}
-
 void TConexaoBalanca::conectaBalanca(int indice, const QVariant& idParametroBalancaItem)
 {
     TParametrizacaoPeriferico p = FRotinas.parametros();

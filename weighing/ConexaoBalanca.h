@@ -36,10 +36,10 @@ public:
     QTcpSocket* ssClientBalanca() const { return FClient; }
     TComDataPacket* ComDataPacketBalanca() const { return FPacote; }
 
-    // The login's arquivo_balanca; the setting Scale/WeightFile overrides it.
-    void setArquivoBalanca(const QString& arquivo) { FArquivoBalanca = arquivo; }
+    // The login's arquivo_balanca; the setting Scale/WeightFile, read here, overrides it.
+    void setArquivoBalanca(const QString& arquivo) { FArquivoPeso = arquivoPeso(arquivo); }
     // The weight file in use, or empty text when the scale is a device.
-    QString arquivoPesoEmUso() const;
+    const QString& arquivoPesoEmUso() const { return FArquivoPeso; }
 
     // Connects the chosen scale with the routines' parameters: the serial port at indice of
     // the list (its item id stored in the parameters), or the TCP client.
@@ -73,7 +73,7 @@ private:
     QPointer<QSerialPort> FComPortBalanca;
     QTimer FTimer1;
     QTimer FTimer2;
-    QString FArquivoBalanca;
+    QString FArquivoPeso;
     QElapsedTimer FUltimaRecepcao;
     bool FPedidoPrt1 = false;
     bool FTcp = false;

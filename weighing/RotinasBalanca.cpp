@@ -127,12 +127,28 @@ void TRotinasBalanca::leitura(const QString& str)
         LeituraDigitron(str);
 }
 
+const QString& TRotinasBalanca::TTextoPeso::formata(const QString& mascara, double valor)
+{
+    const QChar decimal = FormatSettings::decimalSeparator();
+    const QChar milhar = FormatSettings::thousandSeparator();
+    if (FTexto.isNull() || valor != FValor || mascara != FMascara || decimal != FDecimal ||
+        milhar != FMilhar) {
+        FTexto = formatFloat(mascara, valor);
+        FValor = valor;
+        FMascara = mascara;
+        FDecimal = decimal;
+        FMilhar = milhar;
+    }
+    return FTexto;
+}
+
 void TRotinasBalanca::mostraPesos(double w, const QString& mascara)
 {
     const double bruto =
         FEstado.vUtilizaEmbalagemPlastica == 1 ? w - FEstado.p_tara + FEstado.taraAgregada : w;
     Peso_Gravar = w - FEstado.p_tara;
-    FPainel.mostraPeso(formatFloat(mascara, bruto), formatFloat(mascara, Peso_Gravar));
+    FPainel.mostraPeso(FTextoBruto.formata(mascara, bruto),
+                       FTextoLiquido.formata(mascara, Peso_Gravar));
 }
 
 void TRotinasBalanca::arma(double w)

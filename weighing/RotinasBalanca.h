@@ -73,6 +73,19 @@ public:
     double Peso_Gravar = 0;
 
 private:
+    // A scale repeats its weight many times a second: each text is made once per value.
+    class TTextoPeso
+    {
+    public:
+        const QString& formata(const QString& mascara, double valor);
+
+    private:
+        double FValor = 0;
+        QString FMascara;
+        QChar FDecimal, FMilhar;
+        QString FTexto;
+    };
+
     void mostraPesos(double w, const QString& mascara);
     void arma(double w);
     void naoPronto();
@@ -89,6 +102,7 @@ private:
     QString FModelo;
     TBalanca FBalanca;
     QElapsedTimer FUltimaLeitura;
+    TTextoPeso FTextoBruto, FTextoLiquido;
 };
 
 // The frame character with that code; code 0 means none, a mark never found.

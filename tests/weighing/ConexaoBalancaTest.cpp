@@ -390,7 +390,10 @@ TEST_F(ArquivoPesoTest, SettingOverridesThePlantPath)
 {
     EXPECT_EQ(e.conexao.arquivoPesoEmUso(), arquivo);
     qunsetenv("NORVA_SCALE_WEIGHTFILE");
+    e.conexao.setArquivoBalanca(QStringLiteral("C:\\BALANCA\\PESO.TXT"));
     EXPECT_EQ(e.conexao.arquivoPesoEmUso(), QStringLiteral("C:\\BALANCA\\PESO.TXT"));
+    e.conexao.setArquivoBalanca(QString());
+    EXPECT_EQ(e.conexao.arquivoPesoEmUso(), QString());
 }
 
 TEST_F(ArquivoPesoTest, ZerosAreNoWeighingAndThreeEqualReadingsAre)
