@@ -12,9 +12,10 @@
 
 namespace norva {
 
-TConexaoBalanca::TConexaoBalanca(TPainelBalanca& painel, QObject* parent)
-    : QObject(parent), FPainel(painel), FRotinas(painel), FPacote(new TComDataPacket(this)),
-      FClient(new QTcpSocket(this))
+TConexaoBalanca::TConexaoBalanca(TPainelBalanca& painel, TListaBalancas& listaBalancas,
+                                 QObject* parent)
+    : QObject(parent), FPainel(painel), FRotinas(painel), FListaDeBalanca(listaBalancas),
+      FPacote(new TComDataPacket(this)), FClient(new QTcpSocket(this))
 {
     connect(FPacote, &TComDataPacket::packet, this, &TConexaoBalanca::ComDataPacketBalancaPacket);
     // Socket errors raise nothing: the lamp shows the connection.
@@ -107,7 +108,7 @@ void TConexaoBalanca::Desliga()
     FTimer2.stop();
 }
 
-void TConexaoBalanca::fechaDispositivos()
+TConexaoBalanca::~TConexaoBalanca()
 {
     FPacote->setComPort(nullptr);
     FListaDeBalanca.fechaPortas();

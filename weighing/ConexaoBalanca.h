@@ -19,6 +19,8 @@ class TPainelBalanca;
 // The scale of a station: its device (a serial port of the workstation's list, cut into
 // packets, or the station's own TCP client), the weight file read every 500 ms, and the
 // connection lamp refreshed every 500 ms. Readings go to the routines, results to the panel.
+// The list and its devices belong to the session; when the station goes, the data packet lets
+// go of its port and the list's serial ports are closed.
 class TConexaoBalanca : public QObject
 {
     Q_OBJECT
@@ -27,11 +29,12 @@ public:
     // speaks only when asked, and is not).
     static constexpr int kSilencioMaximoMs = 1000;
 
-    explicit TConexaoBalanca(TPainelBalanca& painel, QObject* parent = nullptr);
+    TConexaoBalanca(TPainelBalanca& painel, TListaBalancas& listaBalancas,
+                    QObject* parent = nullptr);
+    ~TConexaoBalanca() override;
 
     TRotinasBalanca& rotinas() { return FRotinas; }
     TEstadoPesagem& estado() { return FRotinas.estado(); }
-    TListaBalancas& listaBalancas() { return FListaDeBalanca; }
     QSerialPort* ComPortBalanca() const;
     QTcpSocket* ssClientBalanca() const { return FClient; }
     TComDataPacket* ComDataPacketBalanca() const { return FPacote; }
@@ -52,10 +55,6 @@ public:
     void Liga();
     void Desliga();
     bool ligado() const { return FTimer2.isActive(); }
-    // Unbinds the data packet and closes the serial ports of the list; the devices stay
-    // with their owner.
-    void fechaDispositivos();
-
     void ComDataPacketBalancaPacket(const QString& str);
     void ssClientBalancaRead();
     void Timer1Timer();
@@ -67,7 +66,7 @@ private:
 
     TPainelBalanca& FPainel;
     TRotinasBalanca FRotinas;
-    TListaBalancas FListaDeBalanca;
+    TListaBalancas& FListaDeBalanca;
     TComDataPacket* FPacote;
     QTcpSocket* FClient;
     QPointer<QSerialPort> FComPortBalanca;

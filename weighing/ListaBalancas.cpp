@@ -25,6 +25,13 @@ const char* const kListaBalanca = R"(SELECT /*LISTABALANCA*/
 
 } // namespace
 
+TSeletorBalanca seletorBalanca(qint32 terminalSemPortaSerial, int quantidadeBalancas)
+{
+    if (terminalSemPortaSerial != 0)
+        return {};
+    return {true, quantidadeBalancas != 1};
+}
+
 void TListaBalancas::criaListaBalancas(int codigoEmpresa, const QString& nomeEstacao, QObject* dono,
                                        TParametrizacaoPeriferico& parametroPeriferico)
 {

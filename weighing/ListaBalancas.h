@@ -31,4 +31,13 @@ private:
     QList<QPointer<QObject>> FDispositivos;
 };
 
+// How the station's scale selector shows: hidden on a workstation without serial ports,
+// disabled when there is only one scale to choose.
+struct TSeletorBalanca
+{
+    bool visivel = false;
+    bool habilitado = false;
+};
+TSeletorBalanca seletorBalanca(qint32 terminalSemPortaSerial, int quantidadeBalancas);
+
 } // namespace norva

@@ -127,7 +127,8 @@ void BM_RecepcaoSerialGenerica(benchmark::State& state)
     for (const QString& q : quadros())
         bytes.push_back(q.toLatin1());
     PainelMedido painel;
-    TConexaoBalanca conexao(painel);
+    TListaBalancas lista;
+    TConexaoBalanca conexao(painel, lista);
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.TipoRotinaBalanca = QStringLiteral("G");
@@ -169,7 +170,8 @@ void BM_RecepcaoSerialToledo(benchmark::State& state)
         bytes.push_back(QByteArray::fromStdString(montaQuadro(sim::Formato::Toledo, l, 2)));
     }
     PainelMedido painel;
-    TConexaoBalanca conexao(painel);
+    TListaBalancas lista;
+    TConexaoBalanca conexao(painel, lista);
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.TipoRotinaBalanca = QStringLiteral("T");

@@ -55,11 +55,18 @@ std::unique_ptr<sim::SimuladorBalanca> simulador(sim::Formato formato, const cha
     return std::make_unique<sim::SimuladorBalanca>(std::move(o));
 }
 
+// What the session keeps: the owner of the devices and their list.
+struct Sessao
+{
+    QObject dono;
+    TListaBalancas lista;
+};
+
 // The station after the start of production, confirming stable weights by itself the way
 // the weighing cycle does: the lamp off and no new weighing until the scale is emptied.
 struct Estacao
 {
-    Estacao() : conexao(painel, nullptr)
+    explicit Estacao(TListaBalancas& lista) : conexao(painel, lista)
     {
         TEstadoPesagem& e = conexao.estado();
         e.pesagemAtiva = true;
@@ -121,14 +128,13 @@ TEST_F(ListaBalancasTest, SerialPortsNumberedFirstAndDevicesOutliveTheStation)
     item(3, QStringLiteral(""), "I");
     item(4, QStringLiteral("ttyA"), "S");
     item(5, QStringLiteral("ttyA"), "S");
-    QObject sessao;
+    Sessao s;
     QPointer<QObject> tcp;
     {
-        PainelGravado painel;
-        TConexaoBalanca conexao(painel);
+        Estacao e(s.lista);
         TParametrizacaoPeriferico p;
-        conexao.listaBalancas().criaListaBalancas(1, QStringLiteral("EST"), &sessao, p);
-        TListaBalancas& lista = conexao.listaBalancas();
+        s.lista.criaListaBalancas(1, QStringLiteral("EST"), &s.dono, p);
+        TListaBalancas& lista = s.lista;
         // An empty port is no port: it sorts with the null one, after the serial ports.
         ASSERT_EQ(lista.quantidade(), 3);
         EXPECT_EQ(qobject_cast<QSerialPort*>(lista.dispositivoBalanca(0)) != nullptr, true);
@@ -140,23 +146,22 @@ TEST_F(ListaBalancasTest, SerialPortsNumberedFirstAndDevicesOutliveTheStation)
         // The station's parameters hold the last row's item.
         EXPECT_EQ(p.id_parametro_balanca_item.toInt(), 2);
         // Built once.
-        conexao.listaBalancas().criaListaBalancas(1, QStringLiteral("EST"), &sessao, p);
+        s.lista.criaListaBalancas(1, QStringLiteral("EST"), &s.dono, p);
         EXPECT_EQ(lista.quantidade(), 3);
     }
     EXPECT_TRUE(tcp);
-    EXPECT_EQ(tcp->parent(), &sessao);
+    EXPECT_EQ(tcp->parent(), &s.dono);
 }
 
 TEST_F(ListaBalancasTest, ChosenSerialPortWithoutDeviceIsRefused)
 {
-    PainelGravado painel;
-    TConexaoBalanca conexao(painel);
-    QObject sessao;
+    Sessao s;
+    Estacao e(s.lista);
     TParametrizacaoPeriferico p;
-    conexao.listaBalancas().criaListaBalancas(1, QStringLiteral("EST"), &sessao, p);
+    s.lista.criaListaBalancas(1, QStringLiteral("EST"), &s.dono, p);
     p.balancaComunicacao = QStringLiteral("S");
-    conexao.rotinas().setParametros(p);
-    EXPECT_THROW(conexao.conectaBalanca(0, 7), Exception);
+    e.conexao.rotinas().setParametros(p);
+    EXPECT_THROW(e.conexao.conectaBalanca(0, 7), Exception);
 }
 
 // The scale on a pseudo-terminal settles at 12.5, goes back to zero and settles again: the
@@ -170,10 +175,10 @@ TEST_F(ListaBalancasTest, SerialScaleLightsTheLampOncePerWeighing)
     ASSERT_TRUE(balanca->abrePty(&erro)) << erro;
     item(7, QString::fromStdString(balanca->caminhoPty()), "S");
 
-    Estacao e;
-    QObject sessao;
+    Sessao s;
+    Estacao e(s.lista);
     TParametrizacaoPeriferico p;
-    e.conexao.listaBalancas().criaListaBalancas(1, QStringLiteral("EST"), &sessao, p);
+    s.lista.criaListaBalancas(1, QStringLiteral("EST"), &s.dono, p);
     p = carregaParametrosPeriferico(1, QStringLiteral("EST"), 7);
     e.conexao.rotinas().setParametros(p);
     e.conexao.rotinas().setModeloBalanca(p.Balanca);
@@ -218,16 +223,19 @@ TEST_F(ListaBalancasTest, PolledScaleConfirmsOneAnswerPerRequest)
          QStringLiteral(", protocolo_captura_peso, comando_leitura_balanca"),
          QStringLiteral(", 1, 5"));
 
-    Estacao e;
+    Sessao s;
+    auto estacao = std::make_unique<Estacao>(s.lista);
+    Estacao& e = *estacao;
     e.conexao.estado().pesagemAutomatica = false;
-    QObject sessao;
     TParametrizacaoPeriferico p;
-    e.conexao.listaBalancas().criaListaBalancas(1, QStringLiteral("EST"), &sessao, p);
+    s.lista.criaListaBalancas(1, QStringLiteral("EST"), &s.dono, p);
     p = carregaParametrosPeriferico(1, QStringLiteral("EST"), 7);
     ASSERT_EQ(p.protocoloBalancaPrix, 1);
     e.conexao.rotinas().setParametros(p);
     e.conexao.rotinas().configuraParserBalanca();
     e.conexao.conectaBalanca(0, 7);
+    const QPointer<QSerialPort> porta = e.conexao.ComPortBalanca();
+    ASSERT_TRUE(porta && porta->isOpen());
 
     const QByteArray resposta = QByteArray::fromStdString(
         sim::montaQuadro(sim::Formato::Generico, sim::Leitura{12.5, false, 0}, 3));
@@ -244,6 +252,13 @@ TEST_F(ListaBalancasTest, PolledScaleConfirmsOneAnswerPerRequest)
     EXPECT_EQ(e.painel.respostasPrt1, 2);
     EXPECT_TRUE(avisos.mensagens.isEmpty())
         << avisos.mensagens.join(QLatin1Char('|')).toStdString();
+
+    // The station closes: its port is closed but stays the session's, for the next station.
+    estacao.reset();
+    ASSERT_TRUE(porta);
+    EXPECT_FALSE(porta->isOpen());
+    EXPECT_EQ(porta->parent(), &s.dono);
+    EXPECT_EQ(s.lista.dispositivoBalanca(0), porta.data());
 }
 
 TParametrizacaoPeriferico toledoTcp(int porta)
@@ -276,7 +291,8 @@ TEST(ConexaoBalancaTest, ToledoOverTcpAndBackAfterAnOutage)
     const int porta = balanca->portaTcp();
     balanca->inicia();
 
-    Estacao e;
+    Sessao s;
+    Estacao e(s.lista);
     const TParametrizacaoPeriferico p = toledoTcp(porta);
     e.conexao.rotinas().setParametros(p);
     e.conexao.rotinas().setModeloBalanca(p.Balanca);
@@ -308,7 +324,8 @@ TEST(ConexaoBalancaTest, SeveralFramesInOneTcpReadAreAllRead)
     Avisos avisos;
     QTcpServer servidor;
     ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
-    Estacao e;
+    Sessao s;
+    Estacao e(s.lista);
     e.conexao.estado().pesagemAutomatica = false;
     const TParametrizacaoPeriferico p = toledoTcp(servidor.serverPort());
     e.conexao.rotinas().setParametros(p);
@@ -327,7 +344,8 @@ TEST(ConexaoBalancaTest, SeveralFramesInOneTcpReadAreAllRead)
 // With a weight file in use the scale device is ignored; with standard weight too.
 TEST(ConexaoBalancaTest, StandardWeightOrWeightFileIgnorePackets)
 {
-    Estacao e;
+    Sessao s;
+    Estacao e(s.lista);
     TParametrizacaoPeriferico p = toledoTcp(0);
     e.conexao.rotinas().setParametros(p);
     e.conexao.rotinas().setModeloBalanca(p.Balanca);
@@ -382,7 +400,8 @@ protected:
 
     QTemporaryDir pasta;
     QString arquivo;
-    Estacao e;
+    Sessao s;
+    Estacao e{s.lista};
     QChar m_decimal, m_milhar;
 };
 

@@ -3,6 +3,7 @@
 #include "RotinasBalanca.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "ListaBalancas.h"
 #include "PainelGravado.h"
 #include "PosCopy.h"
 #include "Quadros.h"
@@ -283,6 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
              {Passo{quadro(T, 12.5, true), std::nullopt, ""},
               Passo{quadro(T, 12.5, true), std::nullopt, ""}}}),
     [](const testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+
+TEST(RotinasBalancaTest, SelectorDisabledForOneScaleHiddenWithoutSerialPorts)
+{
+    struct Caso
+    {
+        qint32 semPorta;
+        int balancas;
+        bool visivel, habilitado;
+    };
+    for (const Caso& c : {Caso{0, 1, true, false}, Caso{0, 2, true, true}, Caso{0, 0, true, true},
+                          Caso{1, 1, false, false}, Caso{1, 3, false, false}}) {
+        const TSeletorBalanca s = seletorBalanca(c.semPorta, c.balancas);
+        EXPECT_EQ(s.visivel, c.visivel) << c.semPorta << " " << c.balancas;
+        EXPECT_EQ(s.habilitado, c.habilitado) << c.semPorta << " " << c.balancas;
+    }
+}
 
 // Net 1 kg or less never readies a brand scale while the weight check is on.
 TEST(RotinasBalancaTest, NetOfOneKilogramNeverReadiesUnderTheWeightCheck)
