@@ -18,13 +18,19 @@ TConexaoBalanca::TConexaoBalanca(TPainelBalanca& painel, TListaBalancas& listaBa
       FPacote(new TComDataPacket(this)), FClient(new QTcpSocket(this))
 {
     connect(FPacote, &TComDataPacket::packet, this, &TConexaoBalanca::ComDataPacketBalancaPacket);
-    // Socket errors raise nothing: the lamp shows the connection.
+    // Socket errors are not reported: the connection lamp shows them.
     connect(FClient, &QTcpSocket::readyRead, this, &TConexaoBalanca::ssClientBalancaRead);
     FTimer1.setInterval(500);
     connect(&FTimer1, &QTimer::timeout, this, &TConexaoBalanca::Timer1Timer);
     FTimer1.start();
     FTimer2.setInterval(500);
     connect(&FTimer2, &QTimer::timeout, this, &TConexaoBalanca::Timer2Timer);
+}
+
+TConexaoBalanca::~TConexaoBalanca()
+{
+    FPacote->setComPort(nullptr);
+    FListaDeBalanca.fechaPortas();
 }
 
 template <typename F> void TConexaoBalanca::protegido(F&& fn)
@@ -50,6 +56,8 @@ bool TConexaoBalanca::protocoloPrt1() const
 void TConexaoBalanca::conectaBalanca(int indice, const QVariant& idParametroBalancaItem)
 {
     TParametrizacaoPeriferico p = FRotinas.parametros();
+    // A request made of the scale before answers to nothing now.
+    FPedidoPrt1 = false;
     if (p.balancaComunicacao == QStringLiteral("S")) {
         auto* porta = qobject_cast<QSerialPort*>(FListaDeBalanca.dispositivoBalanca(indice));
         if (!porta)
@@ -106,12 +114,6 @@ void TConexaoBalanca::Liga()
 void TConexaoBalanca::Desliga()
 {
     FTimer2.stop();
-}
-
-TConexaoBalanca::~TConexaoBalanca()
-{
-    FPacote->setComPort(nullptr);
-    FListaDeBalanca.fechaPortas();
 }
 
 void TConexaoBalanca::ComDataPacketBalancaPacket(const QString& str)
