@@ -2,6 +2,7 @@
 
 #include "Digitos.h"
 #include "FormatSettings.h"
+#include "PosCopy.h"
 
 #include <cmath>
 #include <limits>
@@ -9,18 +10,6 @@
 namespace norva {
 
 namespace {
-
-// Characters counted from 1; an index before the text starts at its first character.
-QString copia(const QString& s, int indice, int quantidade)
-{
-    if (quantidade <= 0)
-        return {};
-    if (indice < 1)
-        indice = 1;
-    if (indice > s.size())
-        return {};
-    return s.mid(indice - 1, quantidade);
-}
 
 QString limpa(const QString& leitura)
 {
@@ -35,6 +24,13 @@ void removePrimeiro(QString& s, QChar c)
     const qsizetype p = s.indexOf(c);
     if (p >= 0)
         s.remove(p, 1);
+}
+
+// Counters stop at their maximum instead of wrapping to a negative count.
+void conta(qint32& contador)
+{
+    if (contador < std::numeric_limits<qint32>::max())
+        ++contador;
 }
 
 qint16 saturado(int v)
@@ -78,7 +74,7 @@ bool colchetesBemFormados(const QString& leitura)
 
 QString TBalanca::extraiCaracterEstabilizacao(const QString& leitura) const
 {
-    return copia(limpa(leitura), FPosicaoCaracterEstabilizacao, 1);
+    return Copy(limpa(leitura), FPosicaoCaracterEstabilizacao, 1);
 }
 
 double TBalanca::fatorCasasDecimais() const
@@ -90,7 +86,7 @@ double TBalanca::extraiPesoPosicional(const QString& leitura, bool* valido) cons
 {
     *valido = false;
     QString campo;
-    if (!campoNumerico(copia(limpa(leitura), FPosicaoInicioPeso, FTamanhoPeso), &campo))
+    if (!campoNumerico(Copy(limpa(leitura), FPosicaoInicioPeso, FTamanhoPeso), &campo))
         return FPesoAnterior;
     double valor = 0;
     if (!lerNumeroDecimal(campo, FormatSettings::decimalSeparator(), &valor))
@@ -105,12 +101,12 @@ double TBalanca::extraiPesoPosicional(const QString& leitura, bool* valido) cons
 double TBalanca::extraiSequenciaPesagem(const QString& leitura)
 {
     const QString limpo = limpa(leitura);
-    const QString resto = copia(limpo, FPosicaoInicioIndicadorPesagem, limpo.size());
+    const QString resto = Copy(limpo, FPosicaoInicioIndicadorPesagem, limpo.size());
     FTamanhoIndicadorPesagem = saturado(int(resto.indexOf(QLatin1Char(' ')) + 1));
     FPosicaoInicioPeso = saturado(FPosicaoInicioIndicadorPesagem + FTamanhoIndicadorPesagem);
     QString campo;
     double valor = 0;
-    if (!campoNumerico(copia(limpo, FPosicaoInicioIndicadorPesagem, FTamanhoIndicadorPesagem),
+    if (!campoNumerico(Copy(limpo, FPosicaoInicioIndicadorPesagem, FTamanhoIndicadorPesagem),
                        &campo) ||
         !lerNumeroDecimal(campo, FormatSettings::decimalSeparator(), &valor))
         return vSeqPesagemAnterior;
@@ -135,7 +131,7 @@ double TBalanca::extraiPesoColchetes(const QString& leitura, bool* valido)
     *valido = true;
     FPesoEstavel = estavel;
     if (valor == FPesoAnterior)
-        ++QuantidadeVezesPesoVerificado;
+        conta(QuantidadeVezesPesoVerificado);
     else
         QuantidadeVezesPesoVerificado = 0;
     if (FUtilizaEstabilizacaoBalanca == 0 &&
@@ -146,17 +142,11 @@ double TBalanca::extraiPesoColchetes(const QString& leitura, bool* valido)
     return valor;
 }
 
-void TBalanca::restaurarLeituraAnterior()
+// A reading that is refused or cannot be read leaves the weight shown, but is no evidence of
+// anything: it neither counts as a repetition nor vouches for stability. Bringing back an
+// earlier weight, or its stability, could label a box with another box's weight.
+void TBalanca::rejeitaLeitura()
 {
-    FPeso = FPesoAnterior;
-    FPesoEstavel = FPesoEstavelAnterior;
-}
-
-// A weight that cannot be read keeps the previous weight but is no evidence of anything:
-// it neither counts as a repetition nor vouches for stability.
-void TBalanca::desconsiderarPeso()
-{
-    FPeso = FPesoAnterior;
     FPesoEstavel = false;
     FStringProcessada = false;
 }
@@ -170,7 +160,7 @@ void TBalanca::processarString(const QVariant& stringBalanca)
         if (texto.size() > FTamanhoBuffer) {
             texto.truncate(FTamanhoBuffer);
         } else if (texto.size() < FTamanhoBuffer) {
-            restaurarLeituraAnterior();
+            rejeitaLeitura();
             return;
         }
     }
@@ -189,7 +179,7 @@ void TBalanca::processarString(const QVariant& stringBalanca)
         }
         // Without the blank after the number the weight has no place in the reading.
         if (FTamanhoIndicadorPesagem == 0) {
-            desconsiderarPeso();
+            rejeitaLeitura();
             return;
         }
     }
@@ -197,7 +187,7 @@ void TBalanca::processarString(const QVariant& stringBalanca)
     const bool colchetes = FProtocoloCapturaPeso == 2;
     if (colchetes) {
         if (!colchetesBemFormados(texto)) {
-            restaurarLeituraAnterior();
+            rejeitaLeitura();
             return;
         }
         FStringProcessada = true;
@@ -208,29 +198,31 @@ void TBalanca::processarString(const QVariant& stringBalanca)
         const double peso =
             colchetes ? extraiPesoColchetes(texto, &valido) : extraiPesoPosicional(texto, &valido);
         if (!valido) {
-            desconsiderarPeso();
+            rejeitaLeitura();
             return;
         }
         FPeso = peso;
 
         if (colchetes) {
             if (FPeso == FPesoAnteriorChecagem)
-                ++QuantidadeChecagemPeso;
+                conta(QuantidadeChecagemPeso);
             else
                 QuantidadeChecagemPeso = 0;
             FPesoAnteriorChecagem = FPeso;
             if (QuantidadeChecagemPeso >= 2) {
                 FStringProcessada = true;
             } else {
+                // The accepted weight stays, but the stability of a value not yet confirmed
+                // is not its own.
                 FPeso = FPesoAnterior;
-                FPesoEstavelAnterior = FPesoEstavel;
+                FPesoEstavel = false;
                 FStringProcessada = false;
             }
             return;
         }
 
         if (FPeso == FPesoAnterior)
-            ++QuantidadeVezesPesoVerificado;
+            conta(QuantidadeVezesPesoVerificado);
         else
             QuantidadeVezesPesoVerificado = 0;
 
@@ -249,10 +241,9 @@ void TBalanca::processarString(const QVariant& stringBalanca)
         if (FUtilizaProtocoloPrt1)
             FPesoEstavel = true;
         FPesoAnterior = FPeso;
-        FPesoEstavelAnterior = FPesoEstavel;
         FStringProcessada = true;
     } catch (...) {
-        restaurarLeituraAnterior();
+        rejeitaLeitura();
     }
 }
 

@@ -73,8 +73,7 @@ private:
     double extraiPesoPosicional(const QString& leitura, bool* valido) const;
     double extraiSequenciaPesagem(const QString& leitura);
     double extraiPesoColchetes(const QString& leitura, bool* valido);
-    void restaurarLeituraAnterior();
-    void desconsiderarPeso();
+    void rejeitaLeitura();
 
     qint16 FPosicaoCaracterEstabilizacao = 0;
     QString FCaracterPesoEstavel;
@@ -97,7 +96,6 @@ private:
 
     double FPesoAnterior = 0;
     double FPesoAnteriorChecagem = 0;
-    bool FPesoEstavelAnterior = false;
     QString FStringSerial;
 };
 

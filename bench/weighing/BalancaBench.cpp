@@ -1,10 +1,15 @@
-// How many scale readings the parser takes per second, against what a serial line can bring:
+// How many scale readings the station takes per second, against what a serial line can bring:
 // a 26-character generic frame at 8N1 is 260 bits, so 9600 baud carries about 37 readings a
-// second and 115200 baud about 443.
+// second and 115200 baud about 443. The reception benchmarks run the whole path: bytes cut into
+// packets, the reading routine, the weight panel.
 #include "Balanca.h"
+#include "ComDataPacket.h"
+#include "ConexaoBalanca.h"
 #include "FormatSettings.h"
+#include "PainelBalanca.h"
 #include "Quadros.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -89,5 +94,112 @@ void BM_PedacosTcp(benchmark::State& state)
     contadores(state, leituras);
 }
 BENCHMARK(BM_PedacosTcp)->Iterations(1000000);
+
+// A panel that keeps what a window would show.
+class PainelMedido : public TPainelBalanca
+{
+public:
+    void mostraPeso(const QString& b, const QString& l) override
+    {
+        bruto = b;
+        liquido = l;
+    }
+    void habilitaConfirmacao(bool p) override { pronto = p; }
+    void confirmaPesagemEstavel() override { ++confirmacoes; }
+    void confirmaRespostaPrt1() override {}
+    void mostraConexao(bool) override {}
+    double taraExibida() override { return 0; }
+    void mostraErro(const QString&) override {}
+    void trataExcecao(const std::exception&) override {}
+
+    QString bruto, liquido;
+    bool pronto = false;
+    long confirmacoes = 0;
+};
+
+// Serial bytes as a port delivers them, a frame at a time, through the data packet, the
+// generic routine and the panel.
+void BM_RecepcaoSerialGenerica(benchmark::State& state)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::vector<QByteArray> bytes;
+    for (const QString& q : quadros())
+        bytes.push_back(q.toLatin1());
+    PainelMedido painel;
+    TListaBalancas lista;
+    TConexaoBalanca conexao(painel, lista);
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.CaracterInicio = 2;
+    p.CaracterFim = 10;
+    p.CaracterEstab = QStringLiteral("S");
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.PosicoesInicioEstab = 2;
+    p.PosicoesInicioPeso = 4;
+    p.TamanhoString = 6;
+    p.NumeroDecimais = 3;
+    conexao.rotinas().setParametros(p);
+    conexao.rotinas().configuraParserBalanca();
+    conexao.ComDataPacketBalanca()->setStartString(QStringLiteral("\x02"));
+    conexao.ComDataPacketBalanca()->setStopString(QStringLiteral("\n"));
+    TEstadoPesagem& e = conexao.estado();
+    e.pesagemAtiva = true;
+    e.pesagemAutomatica = true;
+    e.detalhesProdutoAbertos = true;
+    size_t i = 0;
+    for (auto _ : state) {
+        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
+        benchmark::DoNotOptimize(painel.liquido);
+        i = (i + 1) % bytes.size();
+    }
+    state.counters["confirmacoes"] = double(painel.confirmacoes);
+    contadores(state, double(state.iterations()));
+}
+BENCHMARK(BM_RecepcaoSerialGenerica)->Iterations(300000);
+
+// A Toledo scale: brand frames through the data packet, the Toledo routine and the panel.
+void BM_RecepcaoSerialToledo(benchmark::State& state)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::vector<QByteArray> bytes;
+    for (int i = 0; i < 1000; ++i) {
+        const sim::Leitura l{(i / 8) * 0.125, i % 3 != 0, 0};
+        bytes.push_back(QByteArray::fromStdString(montaQuadro(sim::Formato::Toledo, l, 2)));
+    }
+    PainelMedido painel;
+    TListaBalancas lista;
+    TConexaoBalanca conexao(painel, lista);
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.TipoRotinaBalanca = QStringLiteral("T");
+    p.CaracterInicio = 2;
+    p.CaracterFim = 3;
+    p.CaracterEstab = QStringLiteral("E");
+    p.CaracterOsc = QStringLiteral("O");
+    p.NumeroDecimais = 2;
+    conexao.rotinas().setParametros(p);
+    conexao.rotinas().setModeloBalanca(QStringLiteral("TOLEDO"));
+    conexao.ComDataPacketBalanca()->setStartString(QStringLiteral("\x02"));
+    conexao.ComDataPacketBalanca()->setStopString(QStringLiteral("\x03"));
+    TEstadoPesagem& e = conexao.estado();
+    e.pesagemAtiva = true;
+    e.pesagemAutomatica = true;
+    e.detalhesProdutoAbertos = true;
+    e.nomeProduto = QStringLiteral("COSTELA");
+    size_t i = 0;
+    for (auto _ : state) {
+        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
+        benchmark::DoNotOptimize(painel.liquido);
+        i = (i + 1) % bytes.size();
+    }
+    state.counters["confirmacoes"] = double(painel.confirmacoes);
+    // A Toledo frame is 12 characters, but the line is counted with the generic frame: the
+    // headroom figure stays comparable.
+    contadores(state, double(state.iterations()));
+}
+BENCHMARK(BM_RecepcaoSerialToledo)->Iterations(300000);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Randomised readings under random settings, with the parser's promises checked on every
-// reading: rejected readings move nothing, and noise never turns into a new weight.
+// reading: rejected readings move nothing and are never stable, and noise never turns into a new
+// weight.
 #include "Balanca.h"
 #include "Digitos.h"
 #include "FormatSettings.h"
@@ -173,9 +174,6 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
         g.configura(b);
         const bool colchetes = b.ProtocoloCapturaPeso() == 2;
         QSet<double> historico{0.0};
-        // What the parser restores on a rejected reading, followed from outside.
-        double pesoAnterior = 0;
-        bool estavelAnterior = false;
         QString leitura;
         int sequencia = g.entre(0, 3);
         for (int n = 0; n < 1000; ++n) {
@@ -204,6 +202,9 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
             ASSERT_TRUE(std::isfinite(b.Peso()));
             ASSERT_GE(b.QuantidadeVezesPesoVerificado, 0);
             ASSERT_GE(b.QuantidadeChecagemPeso, 0);
+            // Stability is earned by the reading just parsed, never brought back.
+            if (b.PesoEstavel())
+                ASSERT_TRUE(b.StringProcessada());
 
             QString texto = leitura;
             const int tb = b.TamanhoBuffer();
@@ -217,11 +218,7 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
                 ASSERT_EQ(b.QuantidadeVezesPesoVerificado, repeticoes);
                 ASSERT_EQ(b.QuantidadeChecagemPeso, checagens);
                 ASSERT_EQ(b.vSeqPesagemAnterior, seqAntes);
-                ASSERT_TRUE(historico.contains(b.Peso()));
-                if (!colchetes) {
-                    ASSERT_EQ(b.Peso(), pesoAnterior);
-                    ASSERT_EQ(b.PesoEstavel(), estavelAnterior);
-                }
+                ASSERT_EQ(b.Peso(), pesoAntes);
             } else if (!historico.contains(b.Peso())) {
                 // A new weight: it came from a field of weight characters only.
                 const QString campo =
@@ -234,13 +231,9 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
                 if (novaSequencia) {
                     ASSERT_EQ(b.Peso(), 0);
                     ASSERT_TRUE(b.PesoEstavel());
-                    pesoAnterior = pesoAntes;
-                } else if (b.StringProcessada()) {
-                    pesoAnterior = b.Peso();
-                    estavelAnterior = b.PesoEstavel();
-                } else {
-                    // An unreadable weight: the previous one, never stable.
-                    ASSERT_EQ(b.Peso(), pesoAnterior);
+                } else if (!b.StringProcessada()) {
+                    // An unreadable weight: the weight shown stays, not stable.
+                    ASSERT_EQ(b.Peso(), pesoAntes);
                     ASSERT_FALSE(b.PesoEstavel());
                     ASSERT_EQ(b.QuantidadeVezesPesoVerificado, repeticoes);
                 }

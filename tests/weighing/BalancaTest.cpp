@@ -2,6 +2,7 @@
 #include "FormatSettings.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"FixedLengthRejectsShortReading", buffer(20),
              {{"ABCDEFGHIJKLMN005000", 5, false, true, 0},
               {"ABCDEFGHIJKLMN005000", 5, true, true, 1},
-              {"ABCDEFGHIJKLMN00700", 5, true, false, 1},
+              {"ABCDEFGHIJKLMN00700", 5, false, false, 1},
               {"ABCDEFGHIJKLMN007000", 7, false, true, 0},
               {"short", 7, false, false, 0}}}),
     [](const testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
@@ -238,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Caso{"ThirdEqualReadingAccepted",
              colchetes(),
-             {{"[12.50]", 0, true, false},
-              {"[12.50]", 0, true, false},
+             {{"[12.50]", 0, false, false},
+              {"[12.50]", 0, false, false},
               {"[12.50]", 12.5, true, true},
               {"[12.50]", 12.5, true, true}}},
         Caso{"MotionMarkGivesUnstable",
@@ -249,35 +250,47 @@ INSTANTIATE_TEST_SUITE_P(
               {"[U 12.50]", 12.5, false, true}}},
         Caso{"NegativeIsStable",
              colchetes(),
-             {{"[-0.50]", 0, true, false},
-              {"[-0.50]", 0, true, false},
+             {{"[-0.50]", 0, false, false},
+              {"[-0.50]", 0, false, false},
               {"[-0.50]", -0.5, true, true}}},
         Caso{"ChangeRestartsConfirmation",
              colchetes(),
-             {{"[1.00]", 0, true, false},
-              {"[1.00]", 0, true, false},
+             {{"[1.00]", 0, false, false},
+              {"[1.00]", 0, false, false},
               {"[1.00]", 1, true, true},
-              {"[2.00]", 1, true, false},
-              {"[2.00]", 1, true, false},
+              // The accepted weight stays, never with the stability of the value to come.
+              {"[2.00]", 1, false, false},
+              {"[2.00]", 1, false, false},
               {"[2.00]", 2, true, true}}},
-        // Rejected frames restore the weight of the reading before the last one.
+        // Rejected frames keep the weight shown and vouch for no stability.
         Caso{"PreCheckRejects",
              colchetes(),
-             {{"[5.00]", 0, true, false},
-              {"[5.00]", 0, true, false},
+             {{"[5.00]", 0, false, false},
+              {"[5.00]", 0, false, false},
               {"[5.00]", 5, true, true},
-              {"[ 12.50][", 0, true, false},
-              {"[1.2.3]", 0, true, false},
-              {"[1U2]", 0, true, false},
-              {"[UU 1]", 0, true, false}}},
+              {"[ 12.50][", 5, false, false},
+              {"[1.2.3]", 5, false, false},
+              {"[1U2]", 5, false, false},
+              {"[UU 1]", 5, false, false},
+              {"[5.00]", 5, true, true}}},
+        // Found by fuzzing: the malformed frame brought back the box before, as stable.
+        Caso{"RejectedFrameNeverBringsBackTheBoxBefore",
+             colchetes(),
+             {{"[5.00]", 0, false, false},
+              {"[5.00]", 0, false, false},
+              {"[5.00]", 5, true, true},
+              {"[7.00]", 5, false, false},
+              {"[7.00]", 5, false, false},
+              {"[7.00]", 7, true, true},
+              {"[7.0]0]", 7, false, false}}},
         Caso{"UnreadableValueIsNotStable",
              colchetes(),
-             {{"[5.00]", 0, true, false},
-              {"[5.00]", 0, true, false},
+             {{"[5.00]", 0, false, false},
+              {"[5.00]", 0, false, false},
               {"[5.00]", 5, true, true},
-              {"[5x]", 0, false, false},
-              {"[1,000]", 0, false, false},
-              {"[]", 0, false, false}}},
+              {"[5x]", 5, false, false},
+              {"[1,000]", 5, false, false},
+              {"[]", 5, false, false}}},
         Caso{"CommaUnderStationSeparatorIsNotANumber",
              colchetes(),
              {{"[1,5]", 0, false, false}, {"[1,5]", 0, false, false}, {"[1,5]", 0, false, false}}}),
@@ -300,7 +313,29 @@ INSTANTIATE_TEST_SUITE_P(
               {"#1x 002000", 2.0, true, true},
               {"#16 001000", 1.0, true, true},
               // Without the blank the weight cannot be found.
-              {"#16001000", 1.0, false, false}}}),
+              {"#16001000", 1.0, false, false}}},
+        // Found by fuzzing: a short frame after a new weighing brought back the box before.
+        Caso{"ShortFrameAfterNewWeighingKeepsZero",
+             [] {
+                 Config c = sequencia();
+                 c.tamBuffer = 16;
+                 return c;
+             }(),
+             {{"\x02"
+               "000016 005000\r\n",
+               0, true, true},
+              {"\x02"
+               "000016 005000\r\n",
+               5, true, true},
+              {"\x02"
+               "000017 000000\r\n",
+               0, true, true},
+              {"\x02"
+               "000017 000000\r",
+               0, false, false},
+              {"\x02"
+               "000017 000000\r\n",
+               0, true, true}}}),
     [](const testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
 TEST(BalancaTest, CreationValues)
@@ -312,6 +347,31 @@ TEST(BalancaTest, CreationValues)
     EXPECT_FALSE(b.StringProcessada());
     EXPECT_EQ(b.Peso(), 0);
     EXPECT_FALSE(b.PesoEstavel());
+}
+
+TEST(BalancaTest, RepetitionCountersStopAtTheirMaximum)
+{
+    SeparadorDecimal separador(QLatin1Char('.'));
+    constexpr qint32 kMaximo = std::numeric_limits<qint32>::max();
+    TBalanca posicional;
+    aplica(posicional, repeticoes(2));
+    posicional.processarString(QStringLiteral("005000"));
+    posicional.QuantidadeVezesPesoVerificado = kMaximo - 1;
+    for (int i = 0; i < 3; ++i) {
+        posicional.processarString(QStringLiteral("005000"));
+        EXPECT_EQ(posicional.QuantidadeVezesPesoVerificado, kMaximo);
+        EXPECT_TRUE(posicional.PesoEstavel());
+    }
+
+    TBalanca colchete;
+    aplica(colchete, colchetes());
+    colchete.processarString(QStringLiteral("[5.00]"));
+    colchete.QuantidadeChecagemPeso = kMaximo;
+    colchete.QuantidadeVezesPesoVerificado = kMaximo;
+    colchete.processarString(QStringLiteral("[5.00]"));
+    EXPECT_EQ(colchete.QuantidadeChecagemPeso, kMaximo);
+    EXPECT_DOUBLE_EQ(colchete.Peso(), 5);
+    EXPECT_TRUE(colchete.StringProcessada());
 }
 
 TEST(BalancaTest, NullVariantReadsAsEmptyText)
