@@ -1,5 +1,7 @@
 #include "Modal.h"
 
+#include "QuebraLinhas.h"
+
 #include <QDebug>
 #include <QDialog>
 #include <QPointer>
@@ -57,7 +59,7 @@ QMessageBox::StandardButton MessageDlg(const QString& texto, QMessageBox::Icon i
                                        QMessageBox::StandardButtons botoes,
                                        QMessageBox::StandardButton padrao)
 {
-    QMessageBox caixa(icone, QStringLiteral("Mensagem"), texto, botoes);
+    QMessageBox caixa(icone, QStringLiteral("Mensagem"), QuebraLinhas(texto), botoes);
     caixa.setObjectName(QStringLiteral("MessageDlg"));
     if (padrao != QMessageBox::NoButton)
         caixa.setDefaultButton(padrao);

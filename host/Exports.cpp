@@ -5,6 +5,7 @@
 
 #include "Guarda.h"
 #include "Module.h"
+#include "TF_ImpressaoEtiquetasLogin.h"
 
 #include <cstdio>
 
@@ -30,7 +31,11 @@ struct Carga
 {
     Carga()
     {
-        naFronteira([] { norva::Modulo::instance().load(); });
+        naFronteira([] {
+            norva::Modulo& modulo = norva::Modulo::instance();
+            modulo.loginWindowFactory = [] { return new norva::TF_ImpressaoEtiquetasLogin(); };
+            modulo.load();
+        });
     }
 };
 const Carga carga;

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Modal.h"
+#include "QuebraLinhas.h"
 #include "Query.h"
 #include "TF_Global_Form5.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
@@ -126,7 +127,7 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& e)
     q.SQL() << QStringLiteral("select norva.pkg_erro__mensagem_erro(:1) mensagem from dual");
     q.ParamByName(QStringLiteral("1")).setAsString(mensagem);
     q.Open();
-    Memo1->setPlainText(q.FieldByName(QStringLiteral("mensagem")).asString());
+    Memo1->setPlainText(QuebraLinhas(q.FieldByName(QStringLiteral("mensagem")).asString()));
     CentraNaTela(this);
     ExecutaModal(*this);
 }

@@ -1,6 +1,7 @@
 #include "TF_ImpressaoEtiquetasMensagem.h"
 
 #include "PlayerErro.h"
+#include "QuebraLinhas.h"
 #include "TF_Global_Form5.h"
 
 #include <QAction>
@@ -111,6 +112,9 @@ void TF_ImpressaoEtiquetasMensagem::SomErro()
 void TF_ImpressaoEtiquetasMensagem::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Callers set the texts directly; the line breaks are made here for all of them.
+    Panel1->setText(QuebraLinhas(Panel1->text()));
+    Label1->setText(QuebraLinhas(Label1->text()));
     Label1->setVisible(!Label1->text().isEmpty());
     adjustSize();
     CentraNaTela(this);

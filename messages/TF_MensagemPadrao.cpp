@@ -3,6 +3,7 @@
 #include "Mensagens.h"
 #include "Modal.h"
 #include "PlayerErro.h"
+#include "QuebraLinhas.h"
 #include "TF_Global_Form5.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ void MostraMensagemPadrao(const QString& texto, int tamanhoFonte, bool somErro)
     if (tamanhoFonte > 0)
         fonte.setPointSize(tamanhoFonte);
     janela.lblMsg->setFont(fonte);
-    janela.lblMsg->setText(texto.trimmed());
+    janela.lblMsg->setText(QuebraLinhas(texto.trimmed()));
     janela.DisparaSomErro = somErro;
     janela.btnSim->hide();
     janela.btnNao->hide();

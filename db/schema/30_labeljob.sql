@@ -23,7 +23,50 @@ ALTER TABLE norva_pcp.tabela_pcp
     ADD COLUMN IF NOT EXISTS data_programacao timestamp(0),
     ADD COLUMN IF NOT EXISTS situacao varchar(1);
 
-CREATE TABLE IF NOT EXISTS norva_pcp.parametro_lote (numero_lote numeric PRIMARY KEY);
+-- Production lots: numbered per company; origin and operation name the station kind and
+-- operation ('PR' production...) the lot serves.
+CREATE TABLE IF NOT EXISTS norva_pcp.parametro_lote (
+    id_parametro_lote     numeric PRIMARY KEY,
+    codigo_empresa        numeric NOT NULL,
+    numero_lote           numeric NOT NULL,
+    descricao             varchar(200),
+    origem                varchar(1),
+    operacao              varchar(2),
+    valida_peso           numeric(1) DEFAULT 0,
+    valida_qtde_peca      numeric(1) DEFAULT 0,
+    amostra               numeric(1) DEFAULT 0,
+    sobra_producao        numeric(1) DEFAULT 0,
+    retorno_materia_prima numeric(1) DEFAULT 0
+);
+-- A database made before the lot had its own key: the number becomes the key.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM information_schema.columns
+                    WHERE table_schema = 'norva_pcp' AND table_name = 'parametro_lote'
+                      AND column_name = 'id_parametro_lote') THEN
+        ALTER TABLE norva_pcp.parametro_lote DROP CONSTRAINT IF EXISTS parametro_lote_pkey;
+        ALTER TABLE norva_pcp.parametro_lote
+            ADD COLUMN id_parametro_lote numeric, ADD COLUMN codigo_empresa numeric;
+        UPDATE norva_pcp.parametro_lote
+           SET id_parametro_lote = numero_lote,
+               codigo_empresa = coalesce((SELECT min(codigo_empresa) FROM norva_fis.empresa), 1);
+        ALTER TABLE norva_pcp.parametro_lote
+            ADD PRIMARY KEY (id_parametro_lote),
+            ALTER COLUMN codigo_empresa SET NOT NULL;
+    END IF;
+END
+$$;
+ALTER TABLE norva_pcp.parametro_lote
+    ADD COLUMN IF NOT EXISTS descricao varchar(200),
+    ADD COLUMN IF NOT EXISTS origem varchar(1),
+    ADD COLUMN IF NOT EXISTS operacao varchar(2),
+    ADD COLUMN IF NOT EXISTS valida_peso numeric(1) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS valida_qtde_peca numeric(1) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS amostra numeric(1) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS sobra_producao numeric(1) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS retorno_materia_prima numeric(1) DEFAULT 0;
+CREATE UNIQUE INDEX IF NOT EXISTS parametro_lote_numero
+    ON norva_pcp.parametro_lote (codigo_empresa, numero_lote);
 
 CREATE TABLE IF NOT EXISTS norva_pcp.item_tabela_pcp (id_item_tabela_pcp numeric PRIMARY KEY);
 ALTER TABLE norva_pcp.item_tabela_pcp
@@ -36,21 +79,62 @@ ALTER TABLE norva_pcp.item_tabela_pcp
     ADD COLUMN IF NOT EXISTS fator_rastreabilidade_desossa numeric,
     ADD COLUMN IF NOT EXISTS id_ordem_venda numeric;
 
--- Order states kept by the production control; the latest entry of an order is its state.
+-- Time records of an order kept by the production control: 'A' running, 'S' set-up,
+-- 'P' stopped, 'F' finished; a record is open while data_fim is null.
 CREATE TABLE IF NOT EXISTS norva_pcp.historico_horas_tabela_pcp (
     id_historico_horas numeric PRIMARY KEY,
     id_tabela_pcp      numeric NOT NULL,
-    situacao           varchar(30) NOT NULL,
-    data_hora          timestamp(0) NOT NULL DEFAULT localtimestamp(0)
+    situacao           varchar(1) NOT NULL,
+    data_inicio        timestamp(0) NOT NULL DEFAULT norva.sysdate(),
+    data_fim           timestamp(0)
 );
+-- A database made when the latest entry's text was the state: that entry stays open.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM information_schema.columns
+                WHERE table_schema = 'norva_pcp' AND table_name = 'historico_horas_tabela_pcp'
+                  AND column_name = 'data_hora') THEN
+        ALTER TABLE norva_pcp.historico_horas_tabela_pcp RENAME COLUMN data_hora TO data_inicio;
+        ALTER TABLE norva_pcp.historico_horas_tabela_pcp ADD COLUMN data_fim timestamp(0);
+        UPDATE norva_pcp.historico_horas_tabela_pcp h
+           SET situacao = CASE WHEN h.situacao = 'Iniciada' THEN 'A' ELSE 'F' END,
+               data_fim = CASE WHEN h.id_historico_horas = (
+                                   SELECT l.id_historico_horas
+                                     FROM norva_pcp.historico_horas_tabela_pcp l
+                                    WHERE l.id_tabela_pcp = h.id_tabela_pcp
+                                    ORDER BY l.data_inicio DESC, l.id_historico_horas DESC
+                                    LIMIT 1)
+                                AND h.situacao = 'Iniciada'
+                               THEN NULL ELSE h.data_inicio END;
+        ALTER TABLE norva_pcp.historico_horas_tabela_pcp ALTER COLUMN situacao TYPE varchar(1);
+    END IF;
+END
+$$;
+CREATE INDEX IF NOT EXISTS historico_horas_tabela_pcp_aberto
+    ON norva_pcp.historico_horas_tabela_pcp (id_tabela_pcp) WHERE data_fim IS NULL;
 
+-- The letter of the order's open record (the newest one when several); null when none.
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_historico_horas_tabela_pcp__situacao_historico(
+    p_id_tabela_pcp numeric) RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT h.situacao FROM norva_pcp.historico_horas_tabela_pcp h
+     WHERE h.id_tabela_pcp = p_id_tabela_pcp AND h.data_fim IS NULL
+     ORDER BY h.data_inicio DESC, h.id_historico_horas DESC LIMIT 1
+$$;
+
+-- The order's state in words: 'Iniciada' while a record in A or S is open.
 CREATE OR REPLACE FUNCTION norva_pcp.pkg_historico_horas_tabela_pcp__situacao_tabela_pcp(
     p_id_tabela_pcp numeric) RETURNS varchar
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce((SELECT h.situacao FROM norva_pcp.historico_horas_tabela_pcp h
-                      WHERE h.id_tabela_pcp = p_id_tabela_pcp
-                      ORDER BY h.data_hora DESC, h.id_historico_horas DESC LIMIT 1),
-                    'Não Iniciada')
+    SELECT CASE
+               WHEN NOT EXISTS (SELECT 1 FROM norva_pcp.historico_horas_tabela_pcp h
+                                 WHERE h.id_tabela_pcp = p_id_tabela_pcp) THEN 'Não Iniciada'
+               WHEN norva_pcp.pkg_historico_horas_tabela_pcp__situacao_historico(p_id_tabela_pcp)
+                    IN ('A', 'S') THEN 'Iniciada'
+               WHEN norva_pcp.pkg_historico_horas_tabela_pcp__situacao_historico(p_id_tabela_pcp)
+                    = 'P' THEN 'Parada'
+               ELSE 'Finalizada'
+           END::varchar
 $$;
 
 -- Products, languages, stock days and yield parameters.

@@ -30,21 +30,9 @@ CREATE TABLE IF NOT EXISTS norva_ven.layout_exp_campo (
 CREATE INDEX IF NOT EXISTS layout_exp_campo_registro
     ON norva_ven.layout_exp_campo (id_layout_exp_registro, ordem);
 
--- Shared with the peripheral parameters of a terminal.
-CREATE TABLE IF NOT EXISTS norva_pcp.parametro_balanca (
-    id_parametro_balanca numeric PRIMARY KEY,
-    codigo_empresa       numeric,
-    estacao              varchar(100)
-);
 -- '1' 203 dpi, '2' 300 dpi, '3' 600 dpi.
 ALTER TABLE norva_pcp.parametro_balanca
     ADD COLUMN IF NOT EXISTS resolucao_impressora_zebra varchar(1) DEFAULT '1';
-
--- Company of a production line (layout parameter CODIGO_EMPRESA).
-CREATE TABLE IF NOT EXISTS norva_pcp.linha_producao (
-    id_linha_producao numeric PRIMARY KEY
-);
-ALTER TABLE norva_pcp.linha_producao ADD COLUMN IF NOT EXISTS codigo_empresa numeric;
 
 -- Oracle's TO_CHAR(number, mask, 'NLS_NUMERIC_CHARACTERS=''dg''') : the mask means what it
 -- means to Oracle ("9", "0", "FM", "G" and "D"), and "D" and "G" become the decimal and

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
@@ -25,25 +26,31 @@ TEST(ExportsTest, TheModuleExportsExactlyItsThreeFunctions)
     EXPECT_EQ(symbols, (QStringList{"DBSync", "Ex_F_ImpressaoEtiquetasLogin", "LibExit"}));
 }
 
-TEST(HostProgramTest, LoadsTheModuleAndReportsTheAdoptedSession)
+TEST(HostProgramTest, TheExportOpensTheLoginWindowOfTheDemoOperator)
 {
     ScratchDatabase scratch;
-    scratch.exec("insert into norva_fis.empresa values (2, 'Dois')");
+    scratch.carregaDemo();
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("NORVA_HOST_CONNECTIONSTRING", scratch.operatorConnInfo());
-    env.insert("NORVA_HOST_COMPANY", "2");
-    env.insert("NORVA_HOST_LANGUAGE", "3");
+    env.insert("NORVA_HOST_COMPANY", "1");
     env.insert("NORVA_SETTINGS", "/nonexistent/norva.ini");
     host.setProcessEnvironment(env);
     host.start(NORVA_HOST_PATH, {});
-    ASSERT_TRUE(host.waitForFinished(60000));
-    const QString out = QString::fromUtf8(host.readAllStandardOutput());
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    EXPECT_EQ(out.trimmed(),
-              QStringLiteral("Sessão adotada: banco %1, usuário OPERADOR, empresa 2, idioma 3")
-                  .arg(scratch.name()));
+    ASSERT_TRUE(host.waitForStarted());
+    // Showing the login lists the operator's process types (list 0) on the host's session.
+    const auto listaZero = [&] {
+        return scratch
+            .scalar("select string_agg(caracter, ',') from norva.clausula_in_dados where chave = 0")
+            .toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listaZero().isEmpty(); }, 60000));
+    EXPECT_EQ(listaZero(), QString("D"));
+    EXPECT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+    // The session parameters were taken before the window opened.
     EXPECT_EQ(scratch.count("select count(*) from norva.norva_session_dados"), 0);
+    host.kill();
+    host.waitForFinished();
 }
 
 TEST(HostProgramTest, ABadConnectionStringIsReported)

@@ -28,7 +28,8 @@ void LabelJobTest::SetUp()
         "insert into norva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp,"
         "  sequencial_produto, situacao, quantidade_produzida, quantidade_produzir, tolerancia)"
         "  values (1000, 100, 500, 'A', 0, 1000, 0);"
-        "insert into norva_pcp.parametro_lote (numero_lote) values (42);");
+        "insert into norva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote)"
+        "  values (42, 1, 42);");
 }
 
 void LabelJobTest::TearDown()

@@ -363,7 +363,7 @@ TEST_F(LabelJobTest, ReturnLabelsCountDownUntilOneFails)
     e.pesoRetornoMateriaPrima = 30;
     e.qtdeEtiquetaRetorno = 3;
     scratch->exec("insert into norva_pcp.historico_horas_tabela_pcp (id_historico_horas,"
-                  " id_tabela_pcp, situacao) values (1, 100, 'Iniciada')");
+                  " id_tabela_pcp, situacao) values (1, 100, 'A')");
     // The first label pauses the order item, so the second one fails its validation.
     const norva::test::ScratchDatabase* db = scratch.get();
     auto job = executa(e, [this, db](TGeraEtiquetaTesteira& j, bool secundaria) {

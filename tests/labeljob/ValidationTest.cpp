@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                          e.producao = 1;
                          db.exec("insert into norva_pcp.historico_horas_tabela_pcp "
                                  "(id_historico_horas, id_tabela_pcp, situacao) values "
-                                 "(1, 100, 'Iniciada')");
+                                 "(1, 100, 'A')");
                      },
                      "Rendimento ativado!!!\rProduto P500 não possui \"parâmetro de rendimento\" "
                      "cadastrado.\rProcesso abortado!",

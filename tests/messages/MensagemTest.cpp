@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -215,4 +216,31 @@ TEST_F(MensagemEstacaoTest, SettingsStayForTheNextCaller)
         j.SpeedButton3->click();
     });
     EXPECT_EQ(janela.resultado, 7);
+}
+
+TEST_F(MensagemPadraoTest, ACarriageReturnBreaksTheLineInEveryMessageWindow)
+{
+    const QString texto = "Parametro Lote Inválido!\rVerifique o lote\r\n42";
+    const QString mostrado = "Parametro Lote Inválido!\nVerifique o lote\n42";
+    QStringList vistos;
+    RespostasModais::enfileira([&](QDialog& d) {
+        vistos << static_cast<QMessageBox&>(d).text();
+        d.accept();
+    });
+    MessageDlg(texto, QMessageBox::Critical, QMessageBox::Ok);
+    RespostasModais::enfileira([&](QDialog& d) {
+        vistos << dynamic_cast<TF_MensagemPadrao&>(d).lblMsg->text();
+        d.accept();
+    });
+    MensagemPadrao(texto, 18, false);
+    TF_ImpressaoEtiquetasMensagem& estacao = CriaF_ImpressaoEtiquetasMensagem();
+    estacao.Panel1->setText(texto);
+    estacao.Label1->setText("Segunda\rlinha");
+    RespostasModais::enfileira([&](QDialog&) {
+        vistos << estacao.Panel1->text() << estacao.Label1->text();
+        estacao.SpeedButton1->click();
+    });
+    ExecutaModal(estacao);
+    LiberaF_ImpressaoEtiquetasMensagem();
+    EXPECT_EQ(vistos, (QStringList{mostrado, mostrado, mostrado, "Segunda\nlinha"}));
 }

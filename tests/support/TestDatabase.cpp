@@ -3,6 +3,8 @@
 #include "SessionSetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <atomic>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -108,13 +110,30 @@ QString ScratchDatabase::operatorPassword()
 
 QString ScratchDatabase::operatorConnInfo() const
 {
+    return connInfoAs(QStringLiteral("OPERADOR"), operatorPassword());
+}
+
+QString ScratchDatabase::connInfoAs(const QString& user, const QString& password) const
+{
     return server() +
-           QStringLiteral(" dbname=%1 user=OPERADOR password='%2'").arg(m_name, operatorPassword());
+           QStringLiteral(" dbname=%1 user=%2 password='%3'").arg(m_name, user, password);
 }
 
 void ScratchDatabase::exec(const QString& sql) const
 {
     execOn(m_admin, sql);
+}
+
+void ScratchDatabase::carregaDemo() const
+{
+    const QDir pasta(QStringLiteral(NORVA_DEMO_DIR));
+    for (const QString& nome :
+         pasta.entryList({QStringLiteral("[1-9]*.sql")}, QDir::Files, QDir::Name)) {
+        QFile arquivo(pasta.filePath(nome));
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + arquivo.fileName().toStdString());
+        exec(QString::fromUtf8(arquivo.readAll()));
+    }
 }
 
 QVariant ScratchDatabase::scalar(const QString& sql) const

@@ -26,12 +26,16 @@ public:
     // libpq connection text for the administrator, or for the operator login role.
     QString adminConnInfo() const;
     QString operatorConnInfo() const;
+    // libpq connection text for another login role (a password without quotes or blanks).
+    QString connInfoAs(const QString& user, const QString& password) const;
     static QString operatorPassword();
 
     // Statements as the administrator, outside the module: fixtures and checks.
     void exec(const QString& sql) const;
     QVariant scalar(const QString& sql) const;
     int count(const QString& sql) const { return scalar(sql).toInt(); }
+    // The demo plant of db/demo (the files after the roles), as the run command loads it.
+    void carregaDemo() const;
 
 private:
     QString m_name;

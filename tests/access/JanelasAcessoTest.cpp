@@ -1,0 +1,174 @@
+#include "AcessoFixture.h"
+#include "FabricaEstacao.h"
+#include "TF_ImpressaoEtiquetasLogin.h"
+#include "TF_LoginLiberacaoPesagemDesossa.h"
+#include "TF_VerificaSenha.h"
+#include "TelaTeste.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace norva;
+using norva::test::AcessoTest;
+using norva::test::PapelTeste;
+
+namespace {
+
+using Acao = std::function<void(QDialog&)>;
+
+template <typename Janela> Acao naJanela(std::function<void(Janela&)> acao)
+{
+    return [acao](QDialog& d) {
+        // Focus and keys need the window active.
+        EXPECT_TRUE(test::mostraAtiva(d));
+        acao(static_cast<Janela&>(d));
+    };
+}
+
+} // namespace
+
+TEST_F(AcessoTest, TheLoginShowsTheDemoOperatorOnLineDesossa1)
+{
+    TF_ImpressaoEtiquetasLogin login;
+    ASSERT_TRUE(test::mostraAtiva(login));
+    EXPECT_EQ(login.windowTitle(), "Login");
+    EXPECT_EQ(login.Edit1->text(), papel->nome());
+    EXPECT_TRUE(login.Edit1->isReadOnly());
+    EXPECT_EQ(login.Edit2->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(login.Edit2->hasFocus());
+    EXPECT_EQ(login.DBLookupComboBox2->currentText(), "DESOSSA 1");
+    EXPECT_TRUE(login.cmbProcessos->isHidden());
+    EXPECT_EQ(login.ComboBox1->currentText(), "PRINTER");
+    EXPECT_EQ(login.ComboBox1->itemText(0), "TSPRN");
+    EXPECT_EQ(login.SpeedButton2->toolTip(), "Loga o usuário");
+    EXPECT_EQ(login.SpeedButton1->toolTip(), "Fecha a tela");
+    test::salvaTela(login, "TF_ImpressaoEtiquetasLogin");
+}
+
+TEST_F(AcessoTest, APasswordTypedInCapitalsOpensTheStationOverTheSession)
+{
+    TF_ImpressaoEtiquetasLogin login;
+    QString titulo, linha;
+    RespostasModais::enfileira(naJanela<TF_ImpressaoEtiquetasLogin>([](auto& janela) {
+        QTest::keyClicks(janela.Edit2, QString::fromLatin1(kSenha).toUpper());
+        QTest::keyClick(janela.Edit2, Qt::Key_Return);
+    }));
+    RespostasModais::enfileira([&](QDialog& estacao) {
+        titulo = estacao.windowTitle();
+        linha = login.sessao().linha("DESCRICAO").toString();
+        EXPECT_EQ(estacao.parentWidget(), &login);
+        estacao.accept();
+    });
+    EXPECT_EQ(ExecutaModal(login), QDialog::Accepted);
+    EXPECT_EQ(titulo, "Saída da Produção");
+    EXPECT_EQ(linha, "DESOSSA 1");
+    EXPECT_TRUE(login.sessao().conectou);
+    EXPECT_TRUE(mensagens->empty());
+}
+
+TEST_F(AcessoTest, AWrongPasswordKeepsTheLoginOpenAndEscCancels)
+{
+    TF_ImpressaoEtiquetasLogin login;
+    bool abriuEstacao = false;
+    setFabricaEstacao([&](TSessaoEstacao& sessao, QWidget* dono) {
+        abriuEstacao = true;
+        return CriaEstacao(sessao, dono);
+    });
+    RespostasModais::enfileira(naJanela<TF_ImpressaoEtiquetasLogin>([](auto& janela) {
+        QTest::keyClicks(janela.Edit2, "errada");
+        QTest::keyClick(janela.Edit2, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_EQ(janela.focusWidget(), janela.Edit2);
+        QTest::keyClick(janela.Edit2, Qt::Key_Escape);
+    }));
+    respondeMensagens(1);
+    EXPECT_EQ(ExecutaModal(login), QDialog::Rejected);
+    setFabricaEstacao({});
+    EXPECT_FALSE(abriuEstacao);
+    EXPECT_EQ(textos(), QStringList{"Senha e usuário não combinam !"});
+}
+
+TEST_F(AcessoTest, ThePasswordDialogConfirmsAnotherUsersPasswordTypedInCapitals)
+{
+    PapelTeste supervisor(*scratch, "chefe-7");
+    TF_VerificaSenha dialogo;
+    RespostasModais::enfileira(naJanela<TF_VerificaSenha>([&](auto& janela) {
+        EXPECT_EQ(janela.windowTitle(), "Login");
+        EXPECT_EQ(janela.Usuario->text(), papel->nome());
+        EXPECT_TRUE(janela.Senha->hasFocus());
+        janela.Usuario->setFocus();
+        janela.Usuario->clear();
+        QTest::keyClicks(janela.Usuario, supervisor.nome().toLower());
+        QTest::keyClick(janela.Usuario, Qt::Key_Return);
+        EXPECT_TRUE(janela.Senha->hasFocus());
+        QTest::keyClicks(janela.Senha, "CHEFE-7");
+        QTest::keyClick(janela.Senha, Qt::Key_Return);
+    }));
+    EXPECT_EQ(ExecutaModal(dialogo), QDialog::Accepted);
+    EXPECT_TRUE(dialogo.Conectou);
+    EXPECT_EQ(dialogo.Usuario->text(), supervisor.nome());
+}
+
+TEST_F(AcessoTest, EscInThePasswordDialogAttemptsTheConfirmation)
+{
+    TF_VerificaSenha dialogo;
+    RespostasModais::enfileira(naJanela<TF_VerificaSenha>([](auto& janela) {
+        QTest::keyClicks(janela.Senha, "errada");
+        QTest::keyClick(janela.Senha, Qt::Key_Escape);
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_FALSE(janela.Conectou);
+        janela.Senha->clear();
+        QTest::keyClicks(janela.Senha, kSenha);
+        QTest::keyClick(janela.Senha, Qt::Key_Escape);
+    }));
+    respondeMensagens(1);
+    EXPECT_EQ(ExecutaModal(dialogo), QDialog::Accepted);
+    EXPECT_TRUE(dialogo.Conectou);
+    EXPECT_EQ(textos(), QStringList{"Senha e usuário não combinam !"});
+}
+
+struct LiberacaoCaso
+{
+    const char* nome;
+    const char* digitado;
+    bool conectado;
+};
+
+class LiberacaoTest : public AcessoTest, public ::testing::WithParamInterface<LiberacaoCaso>
+{
+};
+
+TEST_P(LiberacaoTest, TheReleaseLoginReturnsTheUserWithoutAMessage)
+{
+    TF_LoginLiberacaoPesagemDesossa dialogo;
+    const QString digitado = GetParam().digitado;
+    RespostasModais::enfileira(naJanela<TF_LoginLiberacaoPesagemDesossa>([&](auto& janela) {
+        EXPECT_EQ(janela.windowTitle(), "Login para Liberação");
+        EXPECT_TRUE(janela.Edit1->isReadOnly());
+        QTest::keyClicks(janela.Edit2, digitado);
+        QTest::keyClick(janela.Edit2, Qt::Key_Return);
+    }));
+    ExecutaModal(dialogo);
+    EXPECT_EQ(dialogo.Conected, GetParam().conectado);
+    EXPECT_EQ(dialogo.Username, GetParam().conectado ? papel->nome() : QString());
+    EXPECT_EQ(dialogo.UserCode, GetParam().conectado ? papel->oid() : 0);
+    EXPECT_TRUE(mensagens->empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Login, LiberacaoTest,
+                         ::testing::Values(LiberacaoCaso{"Right", "senha-demo-42", true},
+                                           LiberacaoCaso{"Capitals", "SENHA-DEMO-42", true},
+                                           LiberacaoCaso{"Wrong", "senha-demo-4", false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(AcessoTest, EscCancelsTheReleaseLogin)
+{
+    TF_LoginLiberacaoPesagemDesossa dialogo;
+    RespostasModais::enfileira(naJanela<TF_LoginLiberacaoPesagemDesossa>(
+        [](auto& janela) { QTest::keyClick(janela.Edit2, Qt::Key_Escape); }));
+    EXPECT_EQ(ExecutaModal(dialogo), QDialog::Rejected);
+    EXPECT_FALSE(dialogo.Conected);
+}
