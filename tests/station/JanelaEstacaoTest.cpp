@@ -67,7 +67,9 @@ TEST_F(JanelaEstacaoTest, TheStationAfterStartUpWithTheDemoPlant)
     for (QWidget* w : janela.findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != &janela)
             continue;
-        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))
+        // Qt's own parts (a grid's corner button) have no name.
+        if (w->objectName().isEmpty() ||
+            (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
             continue;
         const QRect onde(w->mapTo(&janela, QPoint(0, 0)), w->size());
         EXPECT_TRUE(area.contains(onde))
