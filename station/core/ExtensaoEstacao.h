@@ -26,6 +26,7 @@ public:
     virtual void abreLeitorSerial() {}
     virtual void criaListaBalancas() {}
     virtual void exibeSeletorBalanca() {}
+    // Clears the scale port's buffers when it is connected.
     virtual void limpaBufferBalanca() {}
     virtual void fechaLeitor() {}
     virtual void liberaDispositivos() {}
