@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
 {
+    fixaRelogio("2026-03-10 23:59:00");
     cria();
     ASSERT_TRUE(mostra());
     const TEstadoEstacao& e = estacao->estado;
@@ -169,9 +170,7 @@ TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
     EXPECT_EQ(janela.indice("cmbBalanca"), 0);
     EXPECT_EQ(e.parametroPeriferico.CaracterInicio, 2);
     EXPECT_EQ(janela.texto("lblUsuario"), papel->nome());
-    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data,
-              QDate::fromString(scratch->scalar("select norva.sysdate()::date::text").toString(),
-                                Qt::ISODate));
+    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
     EXPECT_FALSE(janela.habilitado("Edit2"));
     EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
     EXPECT_FALSE(janela.habilitado("edtEtiqueta"));
