@@ -229,7 +229,7 @@ ALTER TABLE norva_ven.produto
     ADD COLUMN IF NOT EXISTS variacao_peso_padrao_minimo numeric,
     ADD COLUMN IF NOT EXISTS variacao_peso_padrao_maximo numeric,
     ADD COLUMN IF NOT EXISTS permite_peso_padrao numeric(1) DEFAULT 0,
-    -- 'F' fixed, 'V' variable.
+    -- 'A' fixed, 'V' variable.
     ADD COLUMN IF NOT EXISTS tipo_peso_padrao varchar(1),
     ADD COLUMN IF NOT EXISTS quantidade_embalagem numeric,
     ADD COLUMN IF NOT EXISTS embalagem_individual numeric DEFAULT 0,
