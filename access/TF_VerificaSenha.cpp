@@ -1,7 +1,6 @@
 #include "TF_VerificaSenha.h"
 
 #include "CharCase.h"
-#include "Guarda.h"
 #include "Modal.h"
 #include "Norva.h"
 #include "Query.h"
@@ -36,8 +35,6 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget* parent) : TFilter5(parent)
 
     Query1 = new TQuery();
     Query1->SQL() << QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL");
-
-    conectaSaida(Usuario, [this] { Usuario->setText(Usuario->text().toUpper()); });
 }
 
 TF_VerificaSenha::~TF_VerificaSenha()

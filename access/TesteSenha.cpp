@@ -12,15 +12,15 @@ bool TestaSenha(const QString& usuario, const QString& senha, const QString& dat
     // Left empty, libpq would take the user or the password from the environment.
     if (usuario.isEmpty() || senha.isEmpty())
         return false;
-    TDatabase& db = TDatabase::byName(databaseName);
     QByteArray host, porta, banco;
     {
-        std::lock_guard guard(db.statementLock());
-        if (!db.connected())
+        const TDatabaseRef db(databaseName);
+        std::lock_guard guard(db->statementLock());
+        if (!db->connected())
             return false;
-        host = PQhost(db.handle());
-        porta = PQport(db.handle());
-        banco = PQdb(db.handle());
+        host = PQhost(db->handle());
+        porta = PQport(db->handle());
+        banco = PQdb(db->handle());
     }
     const QByteArray nome = usuario.toUtf8();
     const QByteArray segredo = senha.toUtf8();

@@ -349,6 +349,10 @@ std::shared_ptr<const TQuery::Reescrita> reescritaDe(const QString& text)
     }
     auto reescrita = std::make_shared<TQuery::Reescrita>();
     reescrita->statement = rewriteNamedParameters(text, &reescrita->names).toUtf8();
+    for (const QString& name : std::as_const(reescrita->names)) {
+        reescrita->foldedNames << name.toCaseFolded();
+        reescrita->folded.insert(reescrita->foldedNames.back());
+    }
     std::lock_guard guard(lock);
     if (cache.size() >= 4096)
         cache.clear();
@@ -376,13 +380,15 @@ QStringList TQuery::paramNames() const
 
 TParam& TQuery::ParamByName(const QString& name)
 {
-    for (auto& p : m_params) {
-        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
-            return *p;
-    }
-    if (!reescrita().names.contains(name, Qt::CaseInsensitive))
+    // Names are compared without regard to case, through their folded form: a statement
+    // of forty binds makes no quadratic number of comparisons.
+    const QString folded = name.toCaseFolded();
+    if (TParam* p = m_paramIndex.value(folded, nullptr))
+        return *p;
+    if (!reescrita().folded.contains(folded))
         throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     m_params.push_back(std::make_unique<TParam>(name));
+    m_paramIndex.insert(folded, m_params.back().get());
     return *m_params.back();
 }
 
@@ -402,6 +408,7 @@ void TQuery::Close()
         PQclear(m_result);
     m_result = nullptr;
     m_fields.clear();
+    m_fieldIndex.clear();
     m_row = 0;
 }
 
@@ -420,12 +427,9 @@ void TQuery::run(bool expectRows)
     std::vector<const char*> pointers;
     types.reserve(names.size());
     values.reserve(names.size());
-    for (const QString& name : names) {
-        const TParam* param = nullptr;
-        for (auto& p : m_params) {
-            if (p->name().compare(name, Qt::CaseInsensitive) == 0)
-                param = p.get();
-        }
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString& name = names[k];
+        const TParam* param = m_paramIndex.value(scan->foldedNames[k], nullptr);
         if (!param || !param->bound())
             throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(name));
         const QVariant& v = param->value();
@@ -498,18 +502,18 @@ void TQuery::buildFields()
 {
     const int count = PQnfields(m_result);
     m_fields.resize(count);
-    QStringList seen;
+    m_fieldIndex.clear();
+    m_fieldIndex.reserve(count);
+    QHash<QString, int> seen;
     for (int i = 0; i < count; ++i) {
         const QString serverName = QString::fromUtf8(PQfname(m_result, i));
         QString name = oracleColumnName(serverName);
-        int repeats = 0;
-        for (const QString& s : seen) {
-            if (s.compare(name, Qt::CaseInsensitive) == 0)
-                ++repeats;
-        }
-        seen << name;
+        const int repeats = seen[name.toCaseFolded()]++;
         if (repeats > 0)
             name += QLatin1Char('_') + QString::number(repeats);
+        const QString key = name.toCaseFolded();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
         TField& f = m_fields[i];
         f.m_query = this;
         f.m_name = name;
@@ -550,11 +554,9 @@ const TField& TQuery::Fields(int index) const
 
 const TField* TQuery::FindField(const QString& name) const
 {
-    for (const TField& f : m_fields) {
-        if (f.m_name.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
-    }
-    return nullptr;
+    // The first column of that name: a suffixed name ("X_1") never equals a later one.
+    const auto found = m_fieldIndex.constFind(name.toCaseFolded());
+    return found == m_fieldIndex.constEnd() ? nullptr : &m_fields[size_t(found.value())];
 }
 
 const TField& TQuery::FieldByName(const QString& name) const

@@ -3,6 +3,8 @@
 #include "Database.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -143,6 +145,9 @@ public:
     {
         QByteArray statement;
         QStringList names;
+        // The names case-folded, in the same order, and as a set.
+        QStringList foldedNames;
+        QSet<QString> folded;
     };
 
 private:
@@ -155,8 +160,10 @@ private:
     TDatabase* m_database = nullptr;
     QStringList m_sql;
     std::vector<std::unique_ptr<TParam>> m_params;
+    QHash<QString, TParam*> m_paramIndex; // by case-folded name
     PGresult* m_result = nullptr;
     std::vector<TField> m_fields;
+    QHash<QString, int> m_fieldIndex; // first column of each case-folded name
     int m_row = 0;
     int m_rowsAffected = 0;
     // The lines last scanned (a shared copy) and their rewrite: binding many parameters

@@ -11,7 +11,8 @@
 namespace norva::test {
 
 // A login role of the test's own, an operator like the demo one (it reaches the module's
-// tables through SET ROLE), with the password given; dropped with the object. Roles belong to the whole server: the name is unique per run.
+// tables through SET ROLE), with the password given; dropped with the object. Roles belong to the
+// whole server: the name is unique per run.
 class PapelTeste
 {
 public:

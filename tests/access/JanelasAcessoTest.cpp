@@ -48,6 +48,32 @@ TEST_F(AcessoTest, TheLoginShowsTheDemoOperatorOnLineDesossa1)
     test::salvaTela(login, "TF_ImpressaoEtiquetasLogin");
 }
 
+TEST_F(AcessoTest, OnALineWithStagesTheProcessSelectorShowsItsFirstManualExitProcess)
+{
+    scratch->exec("insert into norva_pcp.linha_producao (id_linha_producao, codigo_empresa,"
+                  " descricao, tipo_processo, ativa, possui_etapas_producao)"
+                  " values (40, 1, 'CORTES', 'D', 1, 1);"
+                  "insert into norva_pcp.processo values (1, 'SERRA'), (2, 'EMBALAGEM');"
+                  "insert into norva_pcp.linha_producao_processo (id_linha_producao_processo,"
+                  " id_linha_producao, id_processo, sequencia, pesagem_saida)"
+                  " values (1, 40, 1, 2, 'M'), (2, 40, 2, 1, 'M')");
+    scratch->exec(QString("insert into norva_pcp.usuario_linha_producao values (40, '%1')")
+                      .arg(papel->nome()));
+    TF_ImpressaoEtiquetasLogin login;
+    ASSERT_TRUE(test::mostraAtiva(login));
+    EXPECT_EQ(login.DBLookupComboBox2->currentText(), "DESOSSA 1");
+    EXPECT_TRUE(login.cmbProcessos->isHidden());
+    login.DBLookupComboBox2->setFocus();
+    QTest::keyClick(login.DBLookupComboBox2, Qt::Key_Up);
+    EXPECT_EQ(login.DBLookupComboBox2->currentText(), "CORTES");
+    EXPECT_EQ(login.sessao().linha("ID_LINHA_PRODUCAO").toDouble(), 40.0);
+    EXPECT_FALSE(login.cmbProcessos->isHidden());
+    EXPECT_EQ(login.cmbProcessos->count(), 2);
+    EXPECT_EQ(login.cmbProcessos->currentText(), "EMBALAGEM");
+    QTest::keyClick(login.DBLookupComboBox2, Qt::Key_Down);
+    EXPECT_TRUE(login.cmbProcessos->isHidden());
+}
+
 TEST_F(AcessoTest, APasswordTypedInCapitalsOpensTheStationOverTheSession)
 {
     TF_ImpressaoEtiquetasLogin login;

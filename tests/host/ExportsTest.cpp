@@ -11,7 +11,8 @@ using norva::test::ScratchDatabase;
 TEST(ExportsTest, TheModuleExportsExactlyItsThreeFunctions)
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", NORVA_MODULE_PATH});
+    // Local entries of the dynamic table (template type data) are not exports.
+    nm.start("nm", {"-D", "--defined-only", "--extern-only", NORVA_MODULE_PATH});
     ASSERT_TRUE(nm.waitForFinished());
     ASSERT_EQ(nm.exitCode(), 0);
     QStringList symbols;
