@@ -69,6 +69,8 @@ public:
     virtual bool identificaProdutoPorCodigoBarras() const { return false; }
     virtual void localizaProdutoPorEAN(const QString&) {}
     virtual void paraTimerLeitor() {}
+    // Part 4.7: the pre-label in force (0 for none).
+    virtual double vPreEtiquetasID() const { return 0; }
 };
 
 } // namespace norva

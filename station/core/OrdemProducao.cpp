@@ -185,6 +185,7 @@ void TOrdemProducao::LocalizaOrdemProducao(const QString& codigo_produto)
 
     verificaOrdemAtual(codigo_produto);
 
+    emit seletorHabilitadoAlterado(seletorHabilitado());
     m_janela.configuraPainelLoteAbate();
     preparaLoteOrdem(m_ordens.ordemAtual());
 
@@ -473,6 +474,7 @@ bool TOrdemProducao::trocaLinha(const QString& textoLinha)
     if (textoLinha == m_ultimaLinha)
         return false;
     esvaziaLista();
+    emit seletorHabilitadoAlterado(false);
     m_ultimaLinha = textoLinha;
     return true;
 }

@@ -75,6 +75,11 @@ public:
     bool trocaLinha(const QString& textoLinha);
     void trocaProcesso();
 
+signals:
+    // The selector shows the search's order and is enabled only for lines that let the
+    // operator choose; a line change disables it until the next search.
+    void seletorHabilitadoAlterado(bool habilitado);
+
 private:
     struct Candidata
     {
