@@ -37,7 +37,7 @@ TControlesOrdem TControlesOrdem::de(QWidget* janela)
     c.cmbItens = achado<QComboBox>(janela, "cmbItens");
     c.cmbClassificar = achado<QComboBox>(janela, "cmbClassificar");
     c.ctrlProdutos = achado<QListView>(janela, "ctrlProdutos");
-    c.grdResumo = achado<QTableView>(janela, "grdResumo");
+    c.DBCtrlGrid3 = achado<QTableView>(janela, "DBCtrlGrid3");
     c.SpeedButton1 = achado<QAbstractButton>(janela, "SpeedButton1");
     c.btnProduto = achado<QAbstractButton>(janela, "btnProduto");
     c.Edit2 = achado<QLineEdit>(janela, "Edit2");
@@ -99,7 +99,7 @@ TLigacaoOrdem::TLigacaoOrdem(TOrdemProducao& ordem, TSessaoEstacao& sessao, TJan
         conecta(grade, &QListView::clicked, this,
                 [this](const QModelIndex& i) { ctrlProdutosClick(i.row()); });
     }
-    if (QTableView* resumo = m_c.grdResumo) {
+    if (QTableView* resumo = m_c.DBCtrlGrid3) {
         resumo->setModel(&m_ordem.Q_Resumo());
         resumo->setSelectionBehavior(QAbstractItemView::SelectRows);
         resumo->setEditTriggers(QAbstractItemView::NoEditTriggers);

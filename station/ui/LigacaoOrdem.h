@@ -27,7 +27,7 @@ struct TControlesOrdem
     QComboBox* cmbItens = nullptr;
     QComboBox* cmbClassificar = nullptr;
     QListView* ctrlProdutos = nullptr;
-    QTableView* grdResumo = nullptr;
+    QTableView* DBCtrlGrid3 = nullptr;
     QAbstractButton* SpeedButton1 = nullptr;
     QAbstractButton* btnProduto = nullptr;
     QLineEdit* Edit2 = nullptr;

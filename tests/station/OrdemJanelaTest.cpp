@@ -1,9 +1,11 @@
+#include "../access/AcessoFixture.h"
 #include "GrupoRastreabilidade.h"
 #include "LigacaoOrdem.h"
 #include "Mensagens.h"
 #include "Modal.h"
 #include "OrdemProducao.h"
 #include "SessaoEstacao.h"
+#include "TF_ImpressaoEtiquetas.h"
 #include "TF_PesquisaGlobal5.h"
 #include "TelaTeste.h"
 #include "TestDatabase.h"
@@ -19,6 +21,7 @@
 
 using namespace norva;
 using namespace norva::test;
+using norva::test::AcessoTest;
 
 namespace {
 
@@ -54,7 +57,7 @@ struct Painel : QWidget, TJanelaOrdem
         gp->addWidget(nomeia(classificar, "cmbClassificar"), 0, 1);
         gp->addWidget(nomeia(new QListView, "ctrlProdutos"), 1, 0, 1, 2);
         grade->addWidget(processo, 3, 0, 1, 2);
-        grade->addWidget(nomeia(new QTableView, "grdResumo"), 3, 2, 1, 2);
+        grade->addWidget(nomeia(new QTableView, "DBCtrlGrid3"), 3, 2, 1, 2);
         rastreabilidade = new TGrupoRastreabilidade;
         grade->addWidget(rastreabilidade, 4, 0, 1, 4);
         grade->setRowStretch(3, 1);
@@ -126,7 +129,7 @@ TEST_F(OrdemJanelaTest, DemoOrderFromTheProductSearch)
 {
     auto* op = painel.findChild<QComboBox*>("cmbPrioridadeOP");
     auto* produtos = painel.findChild<QListView*>("ctrlProdutos");
-    auto* resumo = painel.findChild<QTableView*>("grdResumo");
+    auto* resumo = painel.findChild<QTableView*>("DBCtrlGrid3");
     QAbstractItemModelTester testaProdutos(produtos->model());
     QAbstractItemModelTester testaResumo(resumo->model());
     EXPECT_EQ(painel.findChild<QComboBox*>("DBLookupComboBox2")->currentText(), "DESOSSA 1");
@@ -201,4 +204,51 @@ TEST(GrupoRastreabilidade, EmptyWithoutValues)
     EXPECT_EQ(grupo.texto(3), "-2");
     grupo.mostra(std::nullopt);
     EXPECT_EQ(grupo.texto(0), "");
+}
+
+namespace {
+
+// The demo operator's station, as the login opens it.
+class EstacaoOrdemTest : public AcessoTest
+{
+protected:
+    void SetUp() override
+    {
+        AcessoTest::SetUp();
+        sessao.abre();
+        sessao.abreDireitosEstorno();
+    }
+
+    TSessaoEstacao sessao;
+};
+
+} // namespace
+
+// The product entry's search for the demo product (what the product field's exit runs):
+// the station shows the demo order, its product and an empty summary.
+TEST_F(EstacaoOrdemTest, DemoOrderOnTheStation)
+{
+    TF_ImpressaoEtiquetas janela(sessao);
+    ASSERT_TRUE(mostraAtiva(janela));
+    auto* op = janela.findChild<QComboBox*>("cmbPrioridadeOP");
+    auto* resumo = janela.findChild<QTableView*>("DBCtrlGrid3");
+    EXPECT_EQ(op->count(), 0) << "no search yet";
+
+    janela.findChild<QLineEdit*>("Edit2")->setText("1001");
+    TOrdemProducao& ordem = janela.extensaoOrdem().ordem();
+    ordem.codigo_produto_new = "1001";
+    ordem.LocalizaOrdemProducao("1001");
+    janela.extensaoOrdem().atualizarGridProdutosProcessos("ESTACAO01", 0, 0, QVariant());
+
+    EXPECT_EQ(op->currentText(), "100 - OP DEMO");
+    EXPECT_FALSE(op->isEnabled());
+    EXPECT_EQ(ordem.vIdTabelaPcP, 100);
+    EXPECT_EQ(ordem.generica, 0);
+    EXPECT_EQ(resumo->model(), &ordem.Q_Resumo());
+    EXPECT_EQ(resumo->model()->rowCount(), 0);
+    const TProdutosProcessoModel& produtos = janela.extensaoOrdem().ligacao()->produtos();
+    ASSERT_EQ(produtos.rowCount(), 1);
+    EXPECT_EQ(produtos.linha(0).codigoProduto, "1001");
+    EXPECT_TRUE(textos().isEmpty());
+    salvaTela(janela, "estacao_ordem_demo");
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ParametrizacaoPeriferico.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace norva {
+
+// What the login chose for the working session, as the station reads it: the line row, the
+// production step, the user's reversal right, the process type and the weight file. Plain
+// values, so that the station's routines need no window.
+struct TContextoEstacao
+{
+    double codigoEmpresa = 0;
+    double idLinhaProducao = 0;
+    QString descricaoLinha;
+    QString codigoFabrica;
+    int informarQtdePecas = 0;
+    bool possuiEtapas = false;
+    QVariant idProcesso;
+    QString tipoPermissaoEstorno;
+    // "D", "E", "M", "I" or "T".
+    QString v_origem;
+    QString arquivo_balanca;
+};
+
+} // namespace norva

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ParametrizacaoPeriferico.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace norva {
+
+// The station window's own fields, read and written by its routines. Weights in kilograms.
+struct TEstadoEstacao
+{
+    // Process type and operation.
+    QString Origem;
+    QString Operacao;
+    double tipo_movimento = 0;
+    QString v_especieMovimento;
+    QString v_especieReprocessamento;
+    QString v_especieReclassificacao;
+    bool vHabilitado_UE = false;
+    QVariant utiliza_rendimento = 0;
+    bool v_permite_data_abate_impres_etq = false;
+    QString vEmpresaEtiqueta;
+    QString nomeTerminal;
+    // Replaces the bone-in meat label query when the parameters hold one.
+    QString sqlCarneComOsso;
+
+    // Peripherals.
+    TParametrizacaoPeriferico parametroPeriferico;
+    bool parametrizado = false;
+
+    // The cycle.
+    double generica = 1;
+    bool layout_padrao = true;
+    bool reimpressao = false;
+    bool reprocessa = false;
+    bool reclassifica = false;
+    bool producao = false;
+    bool Estorno = false;
+    bool pesagemAtiva = false;
+    bool AbortaProcesso = false;
+    // Qt key code of the last key pressed on the window.
+    int teclaPressionada = 0;
+    qint32 replicar = 0;
+    qint32 contador_botao = 0;
+    QString numero_caixa;
+    double vPreEtiquetasID = 0;
+    bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
+    bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
+    bool prePesagem = false;
+    double qtdePecasLoteAnterior = 0;
+    bool multiplasEtiquetas = false;
+    bool controlePecas = false;
+    bool dataAbateComoProducao = false;
+    bool conferenciaTara = false;
+    bool leituraEtiquetaPorcionado = false;
+    double idioma = 0;
+    QString ultimoEan;
+    QString codigo_produto_new;
+    QString codigo_produto_old;
+    QString id_item_tabela_pcp_new;
+    QString id_item_tabela_pcp_old;
+    // Order item of the located order; Null while none.
+    QVariant id_item_tabela_pcp;
+    double loteSobra = 0;
+    double Peso_Gravar = 0;
+    int linhasProdutos = 0;
+
+    // Tares.
+    double p_tara = 0;
+    double peso_embalagem_externa = 0;
+    double tara_embalagem = 0;
+    double peso_embalagem_agregado = 0;
+    double taraAgregada = 0;
+    double vUtilizaEmbalagemPlastica = 0;
+    double p_pesoCarretilha = 0;
+    double p_pesoGancheira = 0;
+    double vtaraVara = 0;
+    double vTaraTotalRecipiente = 0;
+    double vTaraTotalVara = 0;
+    double vPesoPadraoReal = 0;
+};
+
+} // namespace norva

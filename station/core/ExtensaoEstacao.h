@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace norva {
+
+// A portioned-product label read into the product field: its net weight.
+struct TEtiquetaPorcionadoLida
+{
+    double pesoLiquido = 0;
+};
+
+// Where the station reaches Parts that are built elsewhere: the scale devices, the order and
+// product, the lots and the weighing cycle, and the pallets, readings, quantity, corrections,
+// stops, graphics and balance windows. Every default does nothing (or answers "not handled"),
+// so that their controls exist under their names and stay inert until they are built.
+class TExtensaoEstacao
+{
+public:
+    virtual ~TExtensaoEstacao() = default;
+
+    // Scale devices and readers.
+    virtual void defineDelimitadoresBalanca(const QString& /*inicio*/, const QString& /*fim*/) {}
+    virtual void abreLeitorSerial() {}
+    virtual void criaListaBalancas() {}
+    virtual void exibeSeletorBalanca() {}
+    virtual void limpaBufferBalanca() {}
+    virtual void fechaLeitor() {}
+    virtual void liberaDispositivos() {}
+
+    // Order, product, lots and the weighing cycle.
+    virtual void abreOrdensProducao() {}
+    virtual void configuraPainelLoteAbate() {}
+    virtual void preparaLoteOrdem(int /*modo*/) {}
+    virtual void atualizarGridProdutosProcessos(const QString& /*terminal*/, int /*ordem*/,
+                                                int /*filtro*/, const QVariant& /*processo*/)
+    {
+    }
+    virtual void BuscaResumoProducao() {}
+    virtual void ajustaControlesPrePesagem() {}
+    virtual void VerificaQuantidadeProduzida() {}
+    virtual void B_ProducaoClick() {}
+    virtual void btnProdutoClick() {}
+    virtual void BitBtn3Click() {}
+    virtual void b_confirmaLoteClick() {}
+    virtual void B_LoteClick() {}
+    // F3 while the slaughter-lot panel is shown.
+    virtual void preparaEntradaLote() {}
+    // Arrow keys in the slaughter-lot grid; true when used.
+    virtual bool teclaGradeLote(int /*tecla*/) { return false; }
+    virtual bool campoGradeLoteFocado() const { return false; }
+
+    // Readings.
+    virtual bool identificaProdutoPorCodigoBarras() const { return false; }
+    virtual bool produtoExigeLeituraEtiqueta() const { return false; }
+    // The internal-label check takes over the piece count (F3).
+    virtual bool conferenciaAssumePecas() const { return false; }
+    virtual std::optional<TEtiquetaPorcionadoLida> etiquetaPorcionado() const { return {}; }
+    virtual void btnLerPreEtiquetaClick() {}
+
+    // Pallets.
+    virtual void b_palletClick() {}
+    virtual void b_reabrirpalletClick() {}
+
+    // Corrections.
+    virtual void B_UltimaEtiquetaClick() {}
+    virtual void B_SegundaViaClick() {}
+    virtual void B_EstornoClick() {}
+    virtual void b_EstornaUltimaEtiquetaClick() {}
+
+    // Stops.
+    virtual void criaControleParadas() {}
+    virtual void iniciaControleParadas(double /*idLinhaProducao*/) {}
+    virtual void b_pararClick() {}
+};
+
+// The extension of a station with none of those Parts.
+TExtensaoEstacao& extensaoVazia();
+
+} // namespace norva

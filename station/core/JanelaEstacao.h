@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace norva {
+
+enum class TCorCampo
+{
+    Branco,
+    Cinza,
+    FaceBotao,
+};
+
+enum class TTipoMensagem
+{
+    Aviso,
+    Erro,
+};
+
+// The station window as its routines see it: controls by their names, and the module's
+// message box. The window implements it over its widgets; tests over a table in memory.
+class TJanelaEstacao
+{
+public:
+    virtual ~TJanelaEstacao() = default;
+
+    virtual void habilita(const QString& controle, bool sim) = 0;
+    virtual bool habilitado(const QString& controle) const = 0;
+    // Shown or hidden (a control inside a hidden panel still counts as shown).
+    virtual void mostra(const QString& controle, bool sim) = 0;
+    virtual bool visivel(const QString& controle) const = 0;
+    // Captions of labels, buttons and group boxes; text of edits.
+    virtual void defineTexto(const QString& controle, const QString& texto) = 0;
+    virtual QString texto(const QString& controle) const = 0;
+    // Check boxes, lamps and switches.
+    virtual void marca(const QString& controle, bool sim) = 0;
+    virtual bool marcado(const QString& controle) const = 0;
+    // Numeric edits and spin edits.
+    virtual void defineValor(const QString& controle, double valor) = 0;
+    virtual double valor(const QString& controle) const = 0;
+    virtual void defineData(const QString& controle, const QDate& data) = 0;
+    // Combo boxes.
+    virtual void defineItens(const QString& controle, const QStringList& itens) = 0;
+    virtual void defineIndice(const QString& controle, int indice) = 0;
+    virtual int indice(const QString& controle) const = 0;
+    virtual void defineCor(const QString& controle, TCorCampo cor) = 0;
+    virtual void defineAltura(const QString& controle, int altura) = 0;
+    virtual bool podeFocar(const QString& controle) const = 0;
+    virtual void foca(const QString& controle) = 0;
+    // A message box with OK only.
+    virtual void mensagem(const QString& texto, TTipoMensagem tipo) = 0;
+};
+
+} // namespace norva

@@ -1,0 +1,426 @@
+#include "TarasEstacao.h"
+
+#include "Estacao.h"
+#include "Exceptions.h"
+#include "ExtensaoEstacao.h"
+#include "FormatSettings.h"
+#include "JanelaEstacao.h"
+#include "Norva.h"
+#include "Query.h"
+
+namespace norva {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString peso(double valor)
+{
+    return formatFloat(u"###0.000"_s, valor);
+}
+
+QString pesoBanco(const TRegistro& registro, const QString& campo)
+{
+    if (registro.vazio())
+        return QString();
+    return formatFloat(u"###,###,###,##0.000"_s, registro.numero(campo));
+}
+
+} // namespace
+
+void TTarasEstacao::Atualiza_Tara()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    // Computed apart and assigned only once the total is known to be valid.
+    double externa = 0, taraEmbalagem = 0, agregada = 0, plasticaAgregada = 0;
+    double usaPlastica = 0, tara = 0, carretilha = 0, gancheira = 0;
+    TRegistro consulta;
+    const TRegistro& detalhes = s.Q_DetalhesProduto;
+    if (detalhes.aberto() && !detalhes.vazio()) {
+        const QString pesoEmbalagem =
+            u"CASE WHEN coalesce(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao"
+            u" ELSE coalesce(emb.peso, 0) END"_s;
+        TQuery q;
+        q.SQL()
+            << u"select /*PRG# 4902*/"_s
+            << u"       coalesce(emb.utiliza_embalagem_plastica, 0) utiliza_embalagem_plastica,"_s
+            << u"       coalesce(emb.peso_embalagem_plastica, 0) peso_embalagem_plastica,"_s
+            << pesoEmbalagem + u" peso_embalagem,"_s
+            << u"       p.quantidade_embalagem, p.embalagem_individual, p.embalagem_coletiva,"_s
+            << u"       coalesce(i.tara_embalagem, 0) + coalesce(i.tara_ordem_producao, 0)"_s
+            << u"         tara_embalagem_prg,"_s
+            << u"       coalesce(i.tara_embalagem, norva_ven.peso_bruto_produto("_s
+            << u"         p.sequencial_produto, 0, :p_qtd_pc, 1, i.tara_ordem_producao) - "_s
+            << pesoEmbalagem + u") tara_embalagem,"_s
+            << u"       norva_ven.peso_bruto_produto(p.sequencial_produto, 0, :p_qtd_pc, 1, 0)"_s
+            << u"         tara_total"_s << u"  from norva_ven.produto p"_s
+            << u"  left join norva_ven.embalagem emb on emb.id_embalagem = p.id_embalagem"_s
+            << u"  left join norva_pcp.item_tabela_pcp i"_s
+            << u"    on i.id_item_tabela_pcp = :id_item_tabela_pcp"_s
+            << u" where p.codigo_produto = :codigo_produto"_s;
+        // The pieces of this box, never those of an earlier product.
+        const double pecas =
+            s.contexto().informarQtdePecas == 1 ? j.valor(u"AdrockSpinEdit1"_s) : 1;
+        q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
+        if (e.id_item_tabela_pcp.isNull())
+            q.ParamByName(u"id_item_tabela_pcp"_s).clear(TFieldType::ftFloat);
+        else
+            q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloat(e.id_item_tabela_pcp.toDouble());
+        q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
+        q.Open();
+        consulta.le(q);
+
+        usaPlastica = consulta.numero(u"UTILIZA_EMBALAGEM_PLASTICA"_s);
+        externa = consulta.numero(u"PESO_EMBALAGEM"_s);
+        taraEmbalagem = consulta.numero(u"TARA_EMBALAGEM"_s);
+        double deducao = 0;
+        if (usaPlastica == 1) {
+            plasticaAgregada = consulta.numero(u"PESO_EMBALAGEM_PLASTICA"_s);
+            agregada = externa;
+            deducao = externa - plasticaAgregada;
+        }
+        const double prg = consulta.numero(u"TARA_EMBALAGEM_PRG"_s);
+        tara = (prg > 0 ? prg : consulta.numero(u"TARA_TOTAL"_s)) - deducao;
+
+        if (detalhes.texto(u"TIPO_CLASSIFICACAO"_s) == u"CCO"_s) {
+            if (!s.Q_Parametros.aberto())
+                s.abreParametros(s.contexto().codigoEmpresa);
+            carretilha = s.Q_Parametros.numero(u"TARA_CARRETILHA"_s);
+            if (detalhes.numero(u"TARA_CARRETILHA"_s) > 0)
+                carretilha = detalhes.numero(u"TARA_CARRETILHA"_s);
+            if (detalhes.numero(u"UTILIZA_GANCHEIRA"_s) == 1) {
+                gancheira = s.Q_Parametros.numero(u"TARA_GANCHEIRA"_s);
+                if (detalhes.numero(u"TARA_GANCHEIRA"_s) > 0)
+                    gancheira = detalhes.numero(u"TARA_GANCHEIRA"_s);
+            }
+        }
+    }
+    tara += carretilha + gancheira + e.vTaraTotalRecipiente;
+    if (tara < 0) {
+        j.mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro do "
+                   u"produto os pesos das embalagens e taras cadastradas!"_s,
+                   TTipoMensagem::Aviso);
+        Abort();
+    }
+
+    e.p_pesoCarretilha = carretilha;
+    e.p_pesoGancheira = gancheira;
+    e.peso_embalagem_externa = externa;
+    e.tara_embalagem = taraEmbalagem;
+    e.taraAgregada = agregada;
+    e.peso_embalagem_agregado = plasticaAgregada;
+    e.vUtilizaEmbalagemPlastica = usaPlastica;
+    e.p_tara = tara;
+    m_tara = consulta;
+
+    j.defineTexto(u"DBText1"_s, pesoBanco(m_tara, u"PESO_EMBALAGEM"_s));
+    j.defineTexto(u"DBText6"_s, pesoBanco(m_tara, u"PESO_EMBALAGEM_PLASTICA"_s));
+    j.defineTexto(u"DBText2"_s, pesoBanco(m_tara, u"EMBALAGEM_INDIVIDUAL"_s));
+    j.defineTexto(u"DBText3"_s, pesoBanco(m_tara, u"EMBALAGEM_COLETIVA"_s));
+    j.defineValor(u"NumEdit2"_s, externa);
+    j.defineTexto(u"lblCarretilha"_s, peso(carretilha));
+    j.defineTexto(u"lblGancheira"_s, peso(gancheira));
+    j.defineTexto(u"lblTara"_s, peso(tara));
+}
+
+void TTarasEstacao::configuraRecipienteIndustrial(const QString& codigoProduto)
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TQuery q;
+    q.SQL() << u"Select  p.utiliza_recipiente_industrial , p.tara_vara from norva_ven.produto p"_s
+            << u" Where p.codigo_produto = :codigo_produto "_s;
+    q.ParamByName(u"codigo_produto"_s).setAsString(codigoProduto);
+    q.Open();
+    if (q.Eof() || q.FieldByName(u"utiliza_recipiente_industrial"_s).asFloat() != 1) {
+        j.mostra(u"pnlTaraRecipienteIndustrial"_s, false);
+        s.estado.vtaraVara = 0;
+        j.defineAltura(u"GroupBox2"_s, 144);
+        j.habilita(u"B_Tara"_s, false);
+        return;
+    }
+    j.mostra(u"pnlTaraRecipienteIndustrial"_s, true);
+    TQuery lista;
+    lista.SQL() << u"select /*PRG# 4902*/ codigo, descricao, peso, id_recipiente_industrial"_s
+                << u"  from norva_pcp.recipiente_industrial"_s << u" order by codigo"_s;
+    lista.Open();
+    m_recipientes.clear();
+    QStringList nomes;
+    for (; !lista.Eof(); lista.Next()) {
+        TRegistro linha;
+        linha.le(lista);
+        nomes << linha.texto(u"DESCRICAO"_s);
+        m_recipientes.push_back(std::move(linha));
+    }
+    m_recipientesAbertos = true;
+    j.defineItens(u"cmbRecipienteIndustrial"_s, nomes);
+    j.defineIndice(u"cmbRecipienteIndustrial"_s, nomes.isEmpty() ? -1 : 0);
+    s.estado.vtaraVara = q.FieldByName(u"tara_vara"_s).asFloat();
+    j.defineAltura(u"GroupBox2"_s, 174);
+    j.habilita(u"B_Tara"_s, true);
+}
+
+void TTarasEstacao::sugereRecipienteDoDia()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    if (!j.visivel(u"pnlTaraRecipienteIndustrial"_s))
+        return;
+    // The production day, which begins at the parameters' start hour: the night shift gets
+    // its suggestion too.
+    TQuery q;
+    q.SQL() << u"select /*PRG# 4902*/ le.id_recipiente_industrial, le.qtde_vara"_s
+            << u"  from norva_pcp.lote_entrada le"_s
+            << u"  join norva_pcp.tabela_pcp t on t.id_tabela_pcp = le.id_tabela_pcp"_s
+            << u"  join norva_ven.produto pr on pr.sequencial_produto = le.sequencial_produto"_s
+            << u" where t.id_linha_producao = :id_linha_producao"_s
+            << u"   and le.data_producao = date_trunc('day', norva.sysdate() - coalesce("_s
+            << u"         (select pa.hora_inicio_dia::time from norva_pcp.parametros pa"_s
+            << u"           where pa.codigo_empresa = t.codigo_empresa), time '00:00'))"_s
+            << u"   and pr.codigo_produto = :codigo_produto"_s
+            << u" order by le.id_lote_entrada desc"_s << u" limit 1"_s;
+    q.ParamByName(u"id_linha_producao"_s).setAsFloat(s.contexto().idLinhaProducao);
+    q.ParamByName(u"codigo_produto"_s).setAsString(j.texto(u"Edit2"_s).trimmed());
+    q.Open();
+    if (q.Eof() || q.FieldByName(u"id_recipiente_industrial"_s).isNull()) {
+        j.defineIndice(u"cmbRecipienteIndustrial"_s, m_recipientes.empty() ? -1 : 0);
+        return;
+    }
+    j.defineValor(u"edtVaras"_s, q.FieldByName(u"qtde_vara"_s).asFloat());
+    const double id = q.FieldByName(u"id_recipiente_industrial"_s).asFloat();
+    for (size_t i = 0; i < m_recipientes.size(); ++i) {
+        if (m_recipientes[i].numero(u"ID_RECIPIENTE_INDUSTRIAL"_s) == id)
+            j.defineIndice(u"cmbRecipienteIndustrial"_s, int(i));
+    }
+}
+
+void TTarasEstacao::calculaTaraRecipiente()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    const int indice = j.indice(u"cmbRecipienteIndustrial"_s);
+    double recipiente = 0;
+    double varas = 0;
+    if (m_recipientesAbertos && j.visivel(u"pnlTaraRecipienteIndustrial"_s)) {
+        if (indice >= 0 && indice < int(m_recipientes.size()))
+            recipiente = m_recipientes[size_t(indice)].numero(u"PESO"_s);
+        varas = j.valor(u"edtVaras"_s);
+        e.vTaraTotalRecipiente = varas * e.vtaraVara + recipiente;
+        e.vTaraTotalVara = varas * e.vtaraVara;
+    } else {
+        e.vTaraTotalRecipiente = 0;
+        e.vTaraTotalVara = 0;
+        j.defineValor(u"edtVaras"_s, 0);
+    }
+    j.defineTexto(u"lblTaraRecipiente"_s, formatFloat(u"0.000"_s, recipiente));
+    j.defineTexto(u"lblTaraVara"_s, formatFloat(u"0.000"_s, varas * e.vtaraVara));
+    Atualiza_Tara();
+}
+
+void TTarasEstacao::edtVarasEnter()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (j.podeFocar(u"cmbRecipienteIndustrial"_s))
+        j.foca(u"cmbRecipienteIndustrial"_s);
+    else
+        calculaTaraRecipiente();
+}
+
+void TTarasEstacao::B_TaraClick()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (j.habilitado(u"B_Tara"_s))
+        j.foca(u"cmbRecipienteIndustrial"_s);
+}
+
+bool TTarasEstacao::usuarioPodePesoPadrao() const
+{
+    if (!m_estacao.Q_DetalhesProduto.aberto())
+        return false;
+    TQuery q;
+    q.SQL() << u"SELECT /*PRG# 4902*/ UTILIZA_PESO_PADRAO FROM NORVA_RH.FUNCIONARIO"_s
+            << u"WHERE UPPER(USERNAME) = UPPER(:USERNAME)"_s << u"  AND UTILIZA_PESO_PADRAO = 1 "_s;
+    q.ParamByName(u"USERNAME"_s).setAsString(RetornaUsuario());
+    q.Open();
+    return !q.Eof();
+}
+
+void TTarasEstacao::defineAutomaticaPadrao(bool miudosEIndustrializados)
+{
+    m_estacao.janela().marca(u"CheckBox2"_s,
+                             m_estacao.pesagemAutomaticaPadrao(miudosEIndustrializados));
+}
+
+void TTarasEstacao::configuraPesoPadrao(bool entradaProduto)
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    const bool oferta = usuarioPodePesoPadrao() && !pesoFixoEmLoteSobra();
+    const bool permite = oferta && d.numero(u"PERMITE_PESO_PADRAO"_s) == 1;
+    const QString tipo = d.texto(u"TIPO_PESO_PADRAO"_s);
+    const bool consulta = s.protocoloConsulta();
+
+    if (permite && tipo == u"A"_s) {
+        j.marca(u"CheckBox5"_s, true);
+        j.mostra(u"CheckBox5"_s, true);
+        if (s.extensao().etiquetaPorcionado()) {
+            j.habilita(u"CheckBox5"_s, false);
+            j.habilita(u"CheckBox2"_s, !consulta);
+        } else {
+            j.habilita(u"CheckBox5"_s, true);
+            j.habilita(u"CheckBox2"_s, false);
+            j.marca(u"CheckBox2"_s, false);
+        }
+        j.habilita(u"CheckBox1"_s, true);
+        j.marca(u"cbPesoPadraoVariavel"_s, false);
+        j.mostra(u"cbPesoPadraoVariavel"_s, false);
+        return;
+    }
+    if (permite && tipo == u"V"_s) {
+        j.habilita(u"CheckBox5"_s, false);
+        j.marca(u"CheckBox5"_s, false);
+        j.mostra(u"CheckBox5"_s, false);
+        if (consulta) {
+            j.marca(u"CheckBox2"_s, false);
+        } else {
+            j.habilita(u"CheckBox2"_s, true);
+            defineAutomaticaPadrao(entradaProduto);
+        }
+        j.habilita(u"CheckBox1"_s, false);
+        j.marca(u"cbPesoPadraoVariavel"_s, true);
+        j.mostra(u"cbPesoPadraoVariavel"_s, true);
+        j.habilita(u"cbPesoPadraoVariavel"_s, false);
+        return;
+    }
+    j.habilita(u"CheckBox5"_s, false);
+    j.marca(u"CheckBox5"_s, false);
+    j.mostra(u"CheckBox5"_s, true);
+    if (consulta) {
+        j.marca(u"CheckBox2"_s, false);
+    } else {
+        j.habilita(u"CheckBox2"_s, true);
+        const TEstadoEstacao& e = s.estado;
+        const bool mudou = e.codigo_produto_new != e.codigo_produto_old ||
+                           e.id_item_tabela_pcp_new != e.id_item_tabela_pcp_old;
+        if (mudou && j.habilitado(u"Edit2"_s))
+            defineAutomaticaPadrao(true);
+    }
+    j.habilita(u"CheckBox1"_s, false);
+    j.marca(u"CheckBox1"_s, false);
+    j.marca(u"cbPesoPadraoVariavel"_s, false);
+    j.mostra(u"cbPesoPadraoVariavel"_s, false);
+}
+
+void TTarasEstacao::CheckBox5Click()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    Atualiza_Tara();
+    if (j.marcado(u"CheckBox5"_s)) {
+        j.mostra(u"ndtPesoPadrao"_s, true);
+        j.habilita(u"BitBtn3"_s, false);
+        j.marca(u"b_Liga"_s, false);
+        j.habilita(u"b_Liga"_s, false);
+        j.marca(u"LedConfirma"_s, false);
+        j.habilita(u"CheckBox2"_s, false);
+        j.marca(u"CheckBox2"_s, false);
+        AtualizaPesoPadrao();
+        if (!s.usaArquivoBalanca())
+            e.pesagemAtiva = false;
+        j.foca(u"ndtPesoPadrao"_s);
+        return;
+    }
+    j.mostra(u"lblPesoBruto"_s, true);
+    j.mostra(u"ndtPesoPadrao"_s, false);
+    j.defineValor(u"ndtPesoPadrao"_s, 0);
+    j.defineTexto(u"lblPesoBruto"_s, u"0.000"_s);
+    j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
+    j.marca(u"b_Liga"_s, true);
+    j.habilita(u"b_Liga"_s, true);
+    j.habilita(u"CheckBox2"_s, !s.protocoloConsulta());
+    j.habilita(u"BitBtn3"_s, false);
+    j.marca(u"LedConfirma"_s, false);
+    if (!s.usaArquivoBalanca()) {
+        e.pesagemAtiva = true;
+        s.extensao().limpaBufferBalanca();
+    }
+    if (s.protocoloConsulta())
+        j.marca(u"CheckBox2"_s, false);
+    else
+        defineAutomaticaPadrao(true);
+}
+
+void TTarasEstacao::AtualizaPesoPadrao()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    if (!j.marcado(u"CheckBox5"_s) || !s.Q_DetalhesProduto.aberto())
+        return;
+    const double tara = s.estado.p_tara;
+    if (const auto porcionado = s.extensao().etiquetaPorcionado()) {
+        const double bruto = porcionado->pesoLiquido + tara;
+        j.defineValor(u"ndtPesoPadrao"_s, bruto);
+        j.mostra(u"ndtPesoPadrao"_s, false);
+        j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, bruto));
+        j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, porcionado->pesoLiquido));
+        return;
+    }
+    const double liquido = pesoLiquidoCadastro(s.Q_DetalhesProduto.texto(u"CODIGO_PRODUTO"_s));
+    j.mostra(u"ndtPesoPadrao"_s, true);
+    j.defineValor(u"ndtPesoPadrao"_s, liquido + tara);
+    j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, liquido + tara));
+    j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, liquido));
+}
+
+void TTarasEstacao::ndtPesoPadraoEnter()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    j.habilita(u"BitBtn3"_s, false);
+    j.marca(u"LedConfirma"_s, false);
+}
+
+void TTarasEstacao::ndtPesoPadraoExit()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    const double valor = j.valor(u"ndtPesoPadrao"_s);
+    j.marca(u"LedConfirma"_s, valor != 0);
+    j.habilita(u"BitBtn3"_s, valor != 0);
+    if (!j.marcado(u"CheckBox5"_s) || valor <= 0)
+        return;
+    e.Peso_Gravar = valor - e.p_tara;
+    const double bruto = e.vUtilizaEmbalagemPlastica == 1
+                             ? valor - e.peso_embalagem_agregado + e.taraAgregada
+                             : valor;
+    j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, bruto));
+    j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, e.Peso_Gravar));
+}
+
+double TTarasEstacao::pesoLiquidoCadastro(const QString& codigoProduto) const
+{
+    try {
+        TQuery q;
+        q.SQL() << u"SELECT /*PRG# 4902*/ P.PESO_LIQUIDO        FROM NORVA_VEN.PRODUTO P  "
+                   u"WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
+        q.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigoProduto);
+        q.Open();
+        return q.Eof() ? 0 : q.FieldByName(u"PESO_LIQUIDO"_s).asFloat();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool TTarasEstacao::pesoFixoEmLoteSobra() const
+{
+    const TRegistro& d = m_estacao.Q_DetalhesProduto;
+    return d.aberto() && d.numero(u"PERMITE_PESO_PADRAO"_s) == 1 &&
+           d.texto(u"TIPO_PESO_PADRAO"_s) == u"A"_s && m_estacao.estado.loteSobra == 1;
+}
+
+} // namespace norva

@@ -1,0 +1,184 @@
+#include "JanelaWidgets.h"
+
+#include "Exceptions.h"
+#include "Modal.h"
+#include "TNumEdit.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace norva {
+
+QWidget* TJanelaWidgets::controle(const QString& nome) const
+{
+    QPointer<QWidget>& w = m_cache[nome];
+    if (!w)
+        w = m_janela->findChild<QWidget*>(nome);
+    if (!w)
+        throw Exception(QStringLiteral("A janela não tem o controle %1").arg(nome));
+    return w;
+}
+
+void TJanelaWidgets::habilita(const QString& c, bool sim)
+{
+    controle(c)->setEnabled(sim);
+}
+
+bool TJanelaWidgets::habilitado(const QString& c) const
+{
+    return controle(c)->isEnabled();
+}
+
+void TJanelaWidgets::mostra(const QString& c, bool sim)
+{
+    controle(c)->setVisible(sim);
+}
+
+bool TJanelaWidgets::visivel(const QString& c) const
+{
+    return !controle(c)->isHidden();
+}
+
+void TJanelaWidgets::defineTexto(const QString& c, const QString& texto)
+{
+    QWidget* w = controle(c);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(texto);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(texto);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(texto);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(texto);
+    else
+        throw Exception(QStringLiteral("O controle %1 não tem texto").arg(c));
+}
+
+QString TJanelaWidgets::texto(const QString& c) const
+{
+    QWidget* w = controle(c);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    throw Exception(QStringLiteral("O controle %1 não tem texto").arg(c));
+}
+
+void TJanelaWidgets::marca(const QString& c, bool sim)
+{
+    auto* b = qobject_cast<QAbstractButton*>(controle(c));
+    if (!b)
+        throw Exception(QStringLiteral("O controle %1 não se marca").arg(c));
+    b->setChecked(sim);
+}
+
+bool TJanelaWidgets::marcado(const QString& c) const
+{
+    auto* b = qobject_cast<QAbstractButton*>(controle(c));
+    return b && b->isChecked();
+}
+
+void TJanelaWidgets::defineValor(const QString& c, double valor)
+{
+    QWidget* w = controle(c);
+    if (auto* n = qobject_cast<TNumEdit*>(w))
+        n->setValue(valor);
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(qRound(valor));
+    else
+        throw Exception(QStringLiteral("O controle %1 não tem valor").arg(c));
+}
+
+double TJanelaWidgets::valor(const QString& c) const
+{
+    QWidget* w = controle(c);
+    if (auto* n = qobject_cast<TNumEdit*>(w))
+        return n->Value();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    throw Exception(QStringLiteral("O controle %1 não tem valor").arg(c));
+}
+
+void TJanelaWidgets::defineData(const QString& c, const QDate& data)
+{
+    auto* d = qobject_cast<QDateEdit*>(controle(c));
+    if (!d)
+        throw Exception(QStringLiteral("O controle %1 não tem data").arg(c));
+    d->setDate(data);
+}
+
+void TJanelaWidgets::defineItens(const QString& c, const QStringList& itens)
+{
+    auto* combo = qobject_cast<QComboBox*>(controle(c));
+    if (!combo)
+        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(c));
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    combo->addItems(itens);
+}
+
+void TJanelaWidgets::defineIndice(const QString& c, int indice)
+{
+    auto* combo = qobject_cast<QComboBox*>(controle(c));
+    if (!combo)
+        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(c));
+    combo->setCurrentIndex(indice);
+}
+
+int TJanelaWidgets::indice(const QString& c) const
+{
+    auto* combo = qobject_cast<QComboBox*>(controle(c));
+    return combo ? combo->currentIndex() : -1;
+}
+
+void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
+{
+    QWidget* w = controle(c);
+    QPalette paleta = w->palette();
+    switch (cor) {
+    case TCorCampo::Branco:
+        paleta.setColor(QPalette::Base, Qt::white);
+        break;
+    case TCorCampo::Cinza:
+        paleta.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
+        break;
+    case TCorCampo::FaceBotao:
+        paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
+        break;
+    }
+    w->setPalette(paleta);
+}
+
+void TJanelaWidgets::defineAltura(const QString& c, int altura)
+{
+    controle(c)->setFixedHeight(altura);
+}
+
+bool TJanelaWidgets::podeFocar(const QString& c) const
+{
+    QWidget* w = controle(c);
+    return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TJanelaWidgets::foca(const QString& c)
+{
+    controle(c)->setFocus(Qt::OtherFocusReason);
+}
+
+void TJanelaWidgets::mensagem(const QString& texto, TTipoMensagem tipo)
+{
+    MessageDlg(texto, tipo == TTipoMensagem::Erro ? QMessageBox::Critical : QMessageBox::Warning,
+               QMessageBox::Ok);
+}
+
+} // namespace norva

@@ -1,0 +1,271 @@
+#include "TF_ImpressaoEtiquetas.h"
+
+#include "ExtensaoEstacao.h"
+#include "LigacaoOrdem.h"
+#include "MapaTeclas.h"
+#include "SessaoEstacao.h"
+#include "TF_ImpressaoEtiquetasMensagem.h"
+#include "TF_ImpressaoEtiquetasTara.h"
+#include "TNumEdit.h"
+#include "ui_TF_ImpressaoEtiquetas.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace norva {
+
+TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* parent,
+                                             TExtensaoEstacao* extensao)
+    : TF_Single_Form5(parent), m_ui(new Ui::TF_ImpressaoEtiquetas), m_sessao(sessao),
+      m_extensaoOrdem(extensao ? *extensao : extensaoVazia(), m_janela, m_estacao),
+      m_extensao(m_extensaoOrdem)
+{
+    setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
+    setWindowTitle(QStringLiteral("Saída da Produção"));
+    auto* corpo = new QWidget(Corpo);
+    m_ui->setupUi(corpo);
+    LayoutCorpo->addWidget(corpo);
+    resize(1024, 768);
+
+    m_ui->ndtPesoPadrao->setDecimals(3);
+    m_ui->ndtPesoPadrao->setAlignment(Qt::AlignRight);
+    m_ui->ndtPesoPadrao->setShowSeparator(true);
+    m_ui->edtVaras->setDecimals(0);
+    m_ui->edtVaras->setMaxValue(9999);
+    // The line is changed by its own routine, which is still to come.
+    m_ui->DBLookupComboBox2->setEnabled(false);
+    mostraLinhaDaSessao();
+
+    F_ImpressaoEtiquetasTara = new TF_ImpressaoEtiquetasTara(this);
+    CriaF_ImpressaoEtiquetasMensagem();
+    conectaControles();
+    TControlesOrdem ordem = TControlesOrdem::de(this);
+    ordem.btnProduto = nullptr; // the key map's handler already reaches it
+    m_extensaoOrdem.liga(m_sessao, ordem);
+    m_estacao.setContexto(contextoDaSessao(m_sessao));
+    executaProtegido(this, [this] { m_estacao.FormCreate(); });
+}
+
+TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas()
+{
+    executaProtegido(this, [this] { m_estacao.FormDestroy(); });
+    delete m_ui;
+}
+
+void TF_ImpressaoEtiquetas::mostraLinhaDaSessao()
+{
+    m_ui->DBLookupComboBox2->setModel(&m_sessao.Q_Linha());
+    m_ui->DBLookupComboBox2->setModelColumn(
+        qMax(0, m_sessao.Q_Linha().indiceCampo(QStringLiteral("DESCRICAO"))));
+    m_ui->DBLookupComboBox2->setCurrentIndex(m_sessao.linhaAtual());
+}
+
+void TF_ImpressaoEtiquetas::conectaControles()
+{
+    Ui::TF_ImpressaoEtiquetas& u = *m_ui;
+    TExtensaoEstacao& x = m_extensao;
+    TTarasEstacao& taras = m_estacao.taras;
+    const auto clique = [this](QAbstractButton* botao, auto acao) {
+        conecta(botao, &QAbstractButton::clicked, this, acao);
+    };
+    clique(u.B_Producao, [this] { B_ProducaoClick(); });
+    clique(u.btnProduto, [this] { btnProdutoClick(); });
+    clique(u.BitBtn3, [this] { BitBtn3Click(); });
+    clique(u.B_Lote, [this] { B_LoteClick(); });
+    clique(u.B_UltimaEtiqueta, [this] { B_UltimaEtiquetaClick(); });
+    clique(u.btnLerPreEtiqueta, [this] { btnLerPreEtiquetaClick(); });
+    clique(u.B_SegundaVia, [this] { B_SegundaViaClick(); });
+    clique(u.B_Estorno, [this] { B_EstornoClick(); });
+    clique(u.b_EstornaUltimaEtiqueta, [&x] { x.b_EstornaUltimaEtiquetaClick(); });
+    clique(u.b_confirmaLote, [&x] { x.b_confirmaLoteClick(); });
+    clique(u.b_pallet, [&x] { x.b_palletClick(); });
+    clique(u.b_reabrirpallet, [&x] { x.b_reabrirpalletClick(); });
+    clique(u.b_parar, [&x] { x.b_pararClick(); });
+    clique(u.B_Tara, [&taras] { taras.B_TaraClick(); });
+    clique(u.CheckBox5, [&taras] { taras.CheckBox5Click(); });
+    clique(u.cbPesoPadraoVariavel, [&taras] { taras.CheckBox5Click(); });
+    conecta(u.cmbRecipienteIndustrial, &QComboBox::activated, this,
+            [&taras] { taras.calculaTaraRecipiente(); });
+    conectaSaida(u.edtVaras, [&taras] { taras.calculaTaraRecipiente(); });
+    conectaSaida(u.ndtPesoPadrao, [&taras] { taras.ndtPesoPadraoExit(); });
+    u.edtVaras->installEventFilter(this);
+    u.ndtPesoPadrao->installEventFilter(this);
+}
+
+bool TF_ImpressaoEtiquetas::eventFilter(QObject* objeto, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (objeto == m_ui->ndtPesoPadrao)
+            executaProtegido(this, [this] { m_estacao.taras.ndtPesoPadraoEnter(); });
+        else if (objeto == m_ui->edtVaras)
+            executaProtegido(this, [this] { m_estacao.taras.calculaTaraRecipiente(); });
+    }
+    return TF_Single_Form5::eventFilter(objeto, event);
+}
+
+void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event)
+{
+    TF_Single_Form5::showEvent(event);
+    // Un-minimising shows the window again: the start-up runs once.
+    if (event->spontaneous() || m_mostrada)
+        return;
+    m_mostrada = true;
+    executaProtegido(this, [this] { m_estacao.FormShow(); });
+}
+
+void TF_ImpressaoEtiquetas::done(int resultado)
+{
+    executaProtegido(this, [this] { m_estacao.FormClose(); });
+    TF_Single_Form5::done(resultado);
+}
+
+void TF_ImpressaoEtiquetas::resizeEvent(QResizeEvent* event)
+{
+    TF_Single_Form5::resizeEvent(event);
+    m_estacao.estado.linhasProdutos = TEstacao::linhasGradeProdutos(m_ui->ctrlProdutos->height());
+}
+
+bool TF_ImpressaoEtiquetas::FormKeyPress(QKeyEvent* event)
+{
+    m_estacao.estado.teclaPressionada = event->key();
+    const int tecla = event->key();
+    if (focusWidget() == m_ui->edtVaras && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+        m_estacao.taras.edtVarasEnter();
+        return true;
+    }
+    if (const TAcaoTecla acao = acaoDaTecla(tecla, event->modifiers())) {
+        (this->*acao)();
+        return true;
+    }
+    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up ||
+         tecla == Qt::Key_Down) &&
+        m_extensao.teclaGradeLote(tecla))
+        return true;
+    return TF_Single_Form5::FormKeyPress(event);
+}
+
+void TF_ImpressaoEtiquetas::B_ProducaoClick()
+{
+    m_extensao.B_ProducaoClick();
+}
+
+void TF_ImpressaoEtiquetas::btnProdutoClick()
+{
+    m_extensao.btnProdutoClick();
+}
+
+void TF_ImpressaoEtiquetas::BitBtn3Click()
+{
+    m_extensao.BitBtn3Click();
+}
+
+void TF_ImpressaoEtiquetas::B_LoteClick()
+{
+    m_extensao.B_LoteClick();
+}
+
+void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick()
+{
+    m_extensao.B_UltimaEtiquetaClick();
+}
+
+void TF_ImpressaoEtiquetas::btnLerPreEtiquetaClick()
+{
+    m_extensao.btnLerPreEtiquetaClick();
+}
+
+void TF_ImpressaoEtiquetas::B_SegundaViaClick()
+{
+    m_extensao.B_SegundaViaClick();
+}
+
+void TF_ImpressaoEtiquetas::B_EstornoClick()
+{
+    m_extensao.B_EstornoClick();
+}
+
+void TF_ImpressaoEtiquetas::teclaF3()
+{
+    if (!m_ui->pnlLoteAbate->isHidden())
+        m_extensao.preparaEntradaLote();
+    else if (!m_extensao.conferenciaAssumePecas())
+        m_ui->AdrockSpinEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_ImpressaoEtiquetas::teclaF4()
+{
+    if (!m_ui->pnlPallet->isHidden() && !m_ui->b_pallet->isHidden())
+        m_extensao.b_palletClick();
+}
+
+void TF_ImpressaoEtiquetas::teclaF5()
+{
+    if (m_janela.podeFocar(QStringLiteral("b_confirmaLote")))
+        m_extensao.b_confirmaLoteClick();
+    else
+        BitBtn3Click();
+}
+
+void TF_ImpressaoEtiquetas::teclaAltF6()
+{
+    if (m_ui->B_Tara->isEnabled())
+        m_estacao.taras.B_TaraClick();
+}
+
+void TF_ImpressaoEtiquetas::teclaF6()
+{
+    if (!m_ui->pnlPallet->isHidden() && !m_ui->b_reabrirpallet->isHidden())
+        m_extensao.b_reabrirpalletClick();
+}
+
+void TF_ImpressaoEtiquetas::teclaF7()
+{
+    if (!m_ui->pnlEtiqueta->isHidden())
+        m_ui->edtEtiqueta->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_ImpressaoEtiquetas::teclaAltF11()
+{
+    if (m_ui->b_EstornaUltimaEtiqueta->isEnabled())
+        m_extensao.b_EstornaUltimaEtiquetaClick();
+}
+
+void TF_ImpressaoEtiquetas::teclaF12()
+{
+    if (!m_ui->pnlParar->isHidden() && !m_extensao.campoGradeLoteFocado())
+        m_extensao.b_pararClick();
+}
+
+TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
+{
+    const auto texto = [](const QVariant& v) {
+        if (v.isNull())
+            return QString();
+        return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                                               : v.toString();
+    };
+    TContextoEstacao c;
+    c.codigoEmpresa = sessao.empresaLinha();
+    c.idLinhaProducao = sessao.linha(QStringLiteral("ID_LINHA_PRODUCAO")).toDouble();
+    c.descricaoLinha = sessao.linha(QStringLiteral("DESCRICAO")).toString();
+    c.codigoFabrica = texto(sessao.linha(QStringLiteral("CODIGO_FABRICA")));
+    c.informarQtdePecas = int(sessao.linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble());
+    c.possuiEtapas = sessao.possuiEtapas();
+    c.idProcesso = sessao.processo(QStringLiteral("ID_PROCESSO"));
+    const TQueryModel& direitos = sessao.Q_DireitosUsuarioEstorno();
+    const int coluna = direitos.indiceCampo(QStringLiteral("TIPO_PERMISSAO_ESTORNO"));
+    if (direitos.rowCount() > 0 && coluna >= 0)
+        c.tipoPermissaoEstorno = texto(direitos.valor(0, coluna));
+    c.v_origem = sessao.v_origem;
+    c.arquivo_balanca = sessao.arquivo_balanca;
+    return c;
+}
+
+QDialog* CriaF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* dono)
+{
+    return new TF_ImpressaoEtiquetas(sessao, dono);
+}
+
+} // namespace norva

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Estacao.h"
+#include "ExtensaoOrdem.h"
+#include "JanelaWidgets.h"
+#include "TF_Single_Form5.h"
+
+namespace Ui {
+class TF_ImpressaoEtiquetas;
+}
+
+namespace norva {
+
+class TExtensaoEstacao;
+class TF_ImpressaoEtiquetasTara;
+class TSessaoEstacao;
+
+// "Saída da Produção": the production label station. The layout is the .ui file; the
+// behaviour is TEstacao, reached from here through the event guard.
+class TF_ImpressaoEtiquetas : public TF_Single_Form5
+{
+    Q_OBJECT
+
+public:
+    // The extension reaches the Parts built elsewhere; none leaves their controls inert.
+    TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* parent = nullptr,
+                          TExtensaoEstacao* extensao = nullptr);
+    ~TF_ImpressaoEtiquetas() override;
+
+    TEstacao& estacao() { return m_estacao; }
+    TJanelaWidgets& controles() { return m_janela; }
+    TExtensaoOrdem& extensaoOrdem() { return m_extensaoOrdem; }
+    TF_ImpressaoEtiquetasTara* F_ImpressaoEtiquetasTara;
+
+    // Handlers of the buttons and of the key map.
+    void B_ProducaoClick();
+    void btnProdutoClick();
+    void BitBtn3Click();
+    void B_LoteClick();
+    void B_UltimaEtiquetaClick();
+    void btnLerPreEtiquetaClick();
+    void B_SegundaViaClick();
+    void B_EstornoClick();
+    void teclaF3();
+    void teclaF4();
+    void teclaF5();
+    void teclaAltF6();
+    void teclaF6();
+    void teclaF7();
+    void teclaAltF11();
+    void teclaF12();
+
+    void done(int resultado) override;
+
+protected:
+    bool FormKeyPress(QKeyEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void conectaControles();
+    void mostraLinhaDaSessao();
+
+    Ui::TF_ImpressaoEtiquetas* m_ui;
+    TSessaoEstacao& m_sessao;
+    // Order and product selection, then the extension given.
+    TExtensaoOrdem m_extensaoOrdem;
+    TExtensaoEstacao& m_extensao;
+    TJanelaWidgets m_janela{this};
+    TEstacao m_estacao{m_janela, m_extensao};
+    bool m_mostrada = false;
+};
+
+// What the station reads of the login's session.
+TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao);
+
+// The factory the login opens the station through.
+QDialog* CriaF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* dono);
+
+} // namespace norva

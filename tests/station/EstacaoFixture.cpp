@@ -1,0 +1,50 @@
+#include "EstacaoFixture.h"
+
+#include "Exceptions.h"
+
+namespace norva::test {
+
+TContextoEstacao contextoDemo()
+{
+    TContextoEstacao c;
+    c.codigoEmpresa = 1;
+    c.idLinhaProducao = 10;
+    c.descricaoLinha = QStringLiteral("DESOSSA 1");
+    c.codigoFabrica = QStringLiteral("7");
+    c.informarQtdePecas = 1;
+    c.v_origem = QStringLiteral("D");
+    c.tipoPermissaoEstorno = QStringLiteral("T");
+    return c;
+}
+
+void EstacaoTest::SetUp()
+{
+    AcessoTest::SetUp();
+}
+
+void EstacaoTest::TearDown()
+{
+    if (estacao)
+        estacao->FormDestroy();
+    estacao.reset();
+    AcessoTest::TearDown();
+}
+
+void EstacaoTest::cria(const TContextoEstacao& contexto)
+{
+    estacao = std::make_unique<TEstacao>(janela, extensao);
+    estacao->setContexto(contexto);
+    estacao->FormCreate();
+}
+
+bool EstacaoTest::mostra()
+{
+    try {
+        estacao->FormShow();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    }
+}
+
+} // namespace norva::test

@@ -1,0 +1,238 @@
+#include "../access/AcessoFixture.h"
+#include "FabricaEstacao.h"
+#include "FormatSettings.h"
+#include "JanelaMemoria.h"
+#include "TF_ImpressaoEtiquetas.h"
+#include "TF_ImpressaoEtiquetasLogin.h"
+#include "TelaTeste.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <cstdio>
+
+using namespace norva;
+using norva::test::AcessoTest;
+
+namespace {
+
+// The demo operator's session as the login leaves it once the password is confirmed.
+class JanelaEstacaoTest : public AcessoTest
+{
+protected:
+    void SetUp() override
+    {
+        AcessoTest::SetUp();
+        sessao.abre();
+        sessao.abreDireitosEstorno();
+    }
+
+    QWidget* controle(QWidget& janela, const char* nome)
+    {
+        QWidget* w = janela.findChild<QWidget*>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+
+    TSessaoEstacao sessao;
+    test::TExtensaoRegistro extensao;
+};
+
+} // namespace
+
+TEST_F(JanelaEstacaoTest, TheStationAfterStartUpWithTheDemoPlant)
+{
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    EXPECT_EQ(janela.windowTitle(), "Saída da Produção");
+    EXPECT_EQ(janela.size(), QSize(1024, 768));
+    EXPECT_TRUE(janela.estacao().inicioConcluido());
+    EXPECT_TRUE(mensagens->empty());
+    EXPECT_TRUE(controle(janela, "B_Producao")->isEnabled());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label15"))->text(), "Desossa");
+    EXPECT_EQ(static_cast<QComboBox*>(controle(janela, "DBLookupComboBox2"))->currentText(),
+              "DESOSSA 1");
+    EXPECT_EQ(static_cast<QComboBox*>(controle(janela, "cmbBalanca"))->currentText(), "Toledo");
+    EXPECT_FALSE(controle(janela, "Edit2")->isEnabled());
+    EXPECT_TRUE(controle(janela, "B_Estorno")->isEnabled());
+    EXPECT_EQ(controle(janela, "GroupBox2")->height(), 144);
+
+    // Nothing the operator reads is cut: every shown label and button has room for its text
+    // and lies inside the window.
+    const QRect area = janela.rect();
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != &janela)
+            continue;
+        // Qt's own parts (a grid's corner button) have no name.
+        if (w->objectName().isEmpty() ||
+            (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
+            continue;
+        const QRect onde(w->mapTo(&janela, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(area.contains(onde))
+            << w->metaObject()->className() << " " << w->objectName().toStdString() << " at "
+            << onde.x() << "," << onde.y() << " " << onde.width() << "x" << onde.height();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+    }
+    test::salvaTela(janela, "TF_ImpressaoEtiquetas");
+
+    // Showing it again (un-minimising) does not run the start-up again.
+    janela.hide();
+    janela.show();
+    EXPECT_EQ(extensao.chamadas.count("BuscaResumoProducao"), 1);
+}
+
+TEST_F(JanelaEstacaoTest, AnAbortedStartUpLeavesProductionLocked)
+{
+    scratch->exec("update norva_pcp.parametros set producao = null");
+    respondeMensagens(1);
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    EXPECT_EQ(textos(), QStringList{"É necessário configurar a especie de movimentação da "
+                                    "produção nos Parâmetros de Produção!"});
+    EXPECT_FALSE(controle(janela, "B_Producao")->isEnabled());
+    EXPECT_FALSE(controle(janela, "Edit2")->isEnabled());
+    EXPECT_FALSE(janela.estacao().inicioConcluido());
+}
+
+TEST_F(JanelaEstacaoTest, SeparatorsAreRestoredWhenTheWindowGoes)
+{
+    FormatSettings::setDecimalSeparator(u'.');
+    {
+        TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+        EXPECT_EQ(FormatSettings::decimalSeparator(), u'.');
+        EXPECT_EQ(FormatSettings::thousandSeparator(), u',');
+    }
+    EXPECT_EQ(FormatSettings::decimalSeparator(), u',');
+    EXPECT_EQ(FormatSettings::thousandSeparator(), u'.');
+}
+
+namespace {
+
+struct CasoTecla
+{
+    const char* nome;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers modificadores;
+    // The control the key acts on, enabled or not; a panel shown first ("" none).
+    const char* alvo;
+    const char* painel;
+    // What the key does with the target enabled, then disabled: a hook called ("" none) or
+    // the control that gets the focus ("" none).
+    const char* chamadaHabilitado;
+    const char* chamadaDesabilitado;
+    const char* focoHabilitado;
+    const char* focoDesabilitado;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoTecla& c)
+{
+    return os << c.nome;
+}
+
+class MapaTeclasTest : public JanelaEstacaoTest, public ::testing::WithParamInterface<CasoTecla>
+{
+};
+
+const Qt::KeyboardModifiers kNenhum = Qt::NoModifier;
+
+} // namespace
+
+TEST_P(MapaTeclasTest, KeyWithTargetEnabledAndDisabled)
+{
+    const CasoTecla& c = GetParam();
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    if (*c.painel)
+        controle(janela, c.painel)->show();
+    QWidget* alvo = controle(janela, c.alvo);
+    for (const bool habilitado : {true, false}) {
+        SCOPED_TRACE(habilitado ? "enabled" : "disabled");
+        alvo->setEnabled(habilitado);
+        controle(janela, "DBCtrlGrid3")->setFocus();
+        extensao.chamadas.clear();
+        QTest::keyClick(janela.focusWidget(), c.tecla, c.modificadores);
+        const char* chamada = habilitado ? c.chamadaHabilitado : c.chamadaDesabilitado;
+        EXPECT_EQ(extensao.chamadas, *chamada ? QStringList{chamada} : QStringList{});
+        const char* foco = habilitado ? c.focoHabilitado : c.focoDesabilitado;
+        EXPECT_EQ(janela.focusWidget()->objectName(), *foco ? foco : "DBCtrlGrid3");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estacao, MapaTeclasTest,
+    ::testing::Values(
+        // Handlers that guard themselves run even while their button is disabled.
+        CasoTecla{"F1", Qt::Key_F1, kNenhum, "B_Producao", "", "B_ProducaoClick", "B_ProducaoClick",
+                  "", ""},
+        CasoTecla{"F2", Qt::Key_F2, kNenhum, "btnProduto", "", "btnProdutoClick", "btnProdutoClick",
+                  "", ""},
+        CasoTecla{"F3", Qt::Key_F3, kNenhum, "AdrockSpinEdit1", "", "", "", "AdrockSpinEdit1", ""},
+        CasoTecla{"F3_lote_abate", Qt::Key_F3, kNenhum, "AdrockSpinEdit1", "pnlLoteAbate",
+                  "preparaEntradaLote", "preparaEntradaLote", "", ""},
+        CasoTecla{"F4", Qt::Key_F4, kNenhum, "b_pallet", "pnlPallet", "b_palletClick",
+                  "b_palletClick", "", ""},
+        CasoTecla{"F4_sem_pallet", Qt::Key_F4, kNenhum, "b_pallet", "", "", "", "", ""},
+        CasoTecla{"F5_lote_abate", Qt::Key_F5, kNenhum, "b_confirmaLote", "pnlLoteAbate",
+                  "b_confirmaLoteClick", "BitBtn3Click", "", ""},
+        CasoTecla{"F5", Qt::Key_F5, kNenhum, "BitBtn3", "", "BitBtn3Click", "BitBtn3Click", "", ""},
+        CasoTecla{"Alt_F6", Qt::Key_F6, Qt::AltModifier, "B_Tara", "pnlTaraRecipienteIndustrial",
+                  "", "", "cmbRecipienteIndustrial", ""},
+        CasoTecla{"F6", Qt::Key_F6, kNenhum, "b_reabrirpallet", "pnlPallet", "b_reabrirpalletClick",
+                  "b_reabrirpalletClick", "", ""},
+        // Alt with another modifier is not Alt: the plain key's action.
+        CasoTecla{"Ctrl_Alt_F6", Qt::Key_F6, Qt::AltModifier | Qt::ControlModifier,
+                  "b_reabrirpallet", "pnlPallet", "b_reabrirpalletClick", "b_reabrirpalletClick",
+                  "", ""},
+        CasoTecla{"F7", Qt::Key_F7, kNenhum, "edtEtiqueta", "", "", "", "edtEtiqueta", ""},
+        CasoTecla{"F8", Qt::Key_F8, kNenhum, "B_UltimaEtiqueta", "", "B_UltimaEtiquetaClick",
+                  "B_UltimaEtiquetaClick", "", ""},
+        CasoTecla{"Alt_F9", Qt::Key_F9, Qt::AltModifier, "B_Lote", "", "B_LoteClick", "B_LoteClick",
+                  "", ""},
+        CasoTecla{"F9", Qt::Key_F9, kNenhum, "btnLerPreEtiqueta", "", "btnLerPreEtiquetaClick",
+                  "btnLerPreEtiquetaClick", "", ""},
+        CasoTecla{"F10", Qt::Key_F10, kNenhum, "B_SegundaVia", "", "B_SegundaViaClick",
+                  "B_SegundaViaClick", "", ""},
+        CasoTecla{"Alt_F11", Qt::Key_F11, Qt::AltModifier, "b_EstornaUltimaEtiqueta", "",
+                  "b_EstornaUltimaEtiquetaClick", "", "", ""},
+        CasoTecla{"F11", Qt::Key_F11, kNenhum, "B_Estorno", "", "B_EstornoClick", "B_EstornoClick",
+                  "", ""},
+        CasoTecla{"Shift_F11", Qt::Key_F11, Qt::ShiftModifier, "B_Estorno", "", "B_EstornoClick",
+                  "B_EstornoClick", "", ""},
+        CasoTecla{"F12", Qt::Key_F12, kNenhum, "b_parar", "pnlParar", "b_pararClick",
+                  "b_pararClick", "", ""}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(JanelaEstacaoTest, OkOnTheLoginOpensTheStationReadyForF1)
+{
+    const TFabricaEstacao anterior = setFabricaEstacao(CriaF_ImpressaoEtiquetas);
+    TF_ImpressaoEtiquetasLogin login;
+    QElapsedTimer relogio;
+    qint64 ms = -1;
+    bool pronta = false;
+    RespostasModais::enfileira([&](QDialog& d) {
+        auto& janela = static_cast<TF_ImpressaoEtiquetasLogin&>(d);
+        EXPECT_TRUE(test::mostraAtiva(janela));
+        QTest::keyClicks(janela.Edit2, kSenha);
+        relogio.start();
+        QTest::keyClick(janela.Edit2, Qt::Key_Return);
+    });
+    RespostasModais::enfileira([&](QDialog& d) {
+        ms = relogio.elapsed();
+        auto* estacao = qobject_cast<TF_ImpressaoEtiquetas*>(&d);
+        ASSERT_NE(estacao, nullptr);
+        pronta = estacao->estacao().inicioConcluido() &&
+                 estacao->findChild<QWidget*>("B_Producao")->isEnabled();
+        d.accept();
+    });
+    EXPECT_EQ(ExecutaModal(login), QDialog::Accepted);
+    setFabricaEstacao(anterior);
+    EXPECT_TRUE(pronta);
+    EXPECT_TRUE(mensagens->empty());
+    std::printf("[ figure ] station window ready %lld ms after OK on the login (demo plant)\n",
+                static_cast<long long>(ms));
+}

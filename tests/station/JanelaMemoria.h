@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ExtensaoEstacao.h"
+#include "JanelaEstacao.h"
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+namespace norva::test {
+
+// The station window as a table in memory: every control starts enabled, shown, empty.
+class TJanelaMemoria : public TJanelaEstacao
+{
+public:
+    struct Controle
+    {
+        bool habilitado = true;
+        bool visivel = true;
+        QString texto;
+        bool marcado = false;
+        double valor = 0;
+        QDate data;
+        QStringList itens;
+        int indice = -1;
+        TCorCampo cor = TCorCampo::Branco;
+        int altura = 0;
+    };
+    struct Mensagem
+    {
+        QString texto;
+        TTipoMensagem tipo;
+    };
+
+    Controle& operator[](const QString& nome) { return m_controles[nome]; }
+    Controle operator[](const QString& nome) const { return m_controles.value(nome); }
+
+    void habilita(const QString& c, bool sim) override { m_controles[c].habilitado = sim; }
+    bool habilitado(const QString& c) const override { return (*this)[c].habilitado; }
+    void mostra(const QString& c, bool sim) override { m_controles[c].visivel = sim; }
+    bool visivel(const QString& c) const override { return (*this)[c].visivel; }
+    void defineTexto(const QString& c, const QString& t) override { m_controles[c].texto = t; }
+    QString texto(const QString& c) const override { return (*this)[c].texto; }
+    void marca(const QString& c, bool sim) override { m_controles[c].marcado = sim; }
+    bool marcado(const QString& c) const override { return (*this)[c].marcado; }
+    void defineValor(const QString& c, double v) override { m_controles[c].valor = v; }
+    double valor(const QString& c) const override { return (*this)[c].valor; }
+    void defineData(const QString& c, const QDate& d) override { m_controles[c].data = d; }
+    void defineItens(const QString& c, const QStringList& i) override { m_controles[c].itens = i; }
+    void defineIndice(const QString& c, int i) override { m_controles[c].indice = i; }
+    int indice(const QString& c) const override { return (*this)[c].indice; }
+    void defineCor(const QString& c, TCorCampo cor) override { m_controles[c].cor = cor; }
+    void defineAltura(const QString& c, int a) override { m_controles[c].altura = a; }
+    bool podeFocar(const QString& c) const override
+    {
+        return (*this)[c].habilitado && (*this)[c].visivel;
+    }
+    void foca(const QString& c) override { focado = c; }
+    void mensagem(const QString& texto, TTipoMensagem tipo) override
+    {
+        mensagens.push_back({texto, tipo});
+    }
+
+    QStringList textosMensagens() const
+    {
+        QStringList l;
+        for (const Mensagem& m : mensagens)
+            l << m.texto;
+        return l;
+    }
+
+    QString focado;
+    std::vector<Mensagem> mensagens;
+
+private:
+    QHash<QString, Controle> m_controles;
+};
+
+// Records which hooks the station called.
+class TExtensaoRegistro : public TExtensaoEstacao
+{
+public:
+    void abreLeitorSerial() override { chamadas << QStringLiteral("abreLeitorSerial"); }
+    void criaListaBalancas() override { chamadas << QStringLiteral("criaListaBalancas"); }
+    void abreOrdensProducao() override { chamadas << QStringLiteral("abreOrdensProducao"); }
+    void iniciaControleParadas(double) override
+    {
+        chamadas << QStringLiteral("iniciaControleParadas");
+    }
+    void BuscaResumoProducao() override { chamadas << QStringLiteral("BuscaResumoProducao"); }
+    void VerificaQuantidadeProduzida() override
+    {
+        chamadas << QStringLiteral("VerificaQuantidadeProduzida");
+    }
+    void B_ProducaoClick() override { chamadas << QStringLiteral("B_ProducaoClick"); }
+    void btnProdutoClick() override { chamadas << QStringLiteral("btnProdutoClick"); }
+    void BitBtn3Click() override { chamadas << QStringLiteral("BitBtn3Click"); }
+    void b_confirmaLoteClick() override { chamadas << QStringLiteral("b_confirmaLoteClick"); }
+    void B_LoteClick() override { chamadas << QStringLiteral("B_LoteClick"); }
+    void preparaEntradaLote() override { chamadas << QStringLiteral("preparaEntradaLote"); }
+    void btnLerPreEtiquetaClick() override { chamadas << QStringLiteral("btnLerPreEtiquetaClick"); }
+    void b_palletClick() override { chamadas << QStringLiteral("b_palletClick"); }
+    void b_reabrirpalletClick() override { chamadas << QStringLiteral("b_reabrirpalletClick"); }
+    void B_UltimaEtiquetaClick() override { chamadas << QStringLiteral("B_UltimaEtiquetaClick"); }
+    void B_SegundaViaClick() override { chamadas << QStringLiteral("B_SegundaViaClick"); }
+    void B_EstornoClick() override { chamadas << QStringLiteral("B_EstornoClick"); }
+    void b_EstornaUltimaEtiquetaClick() override
+    {
+        chamadas << QStringLiteral("b_EstornaUltimaEtiquetaClick");
+    }
+    void b_pararClick() override { chamadas << QStringLiteral("b_pararClick"); }
+    std::optional<TEtiquetaPorcionadoLida> etiquetaPorcionado() const override
+    {
+        return porcionado;
+    }
+
+    QStringList chamadas;
+    std::optional<TEtiquetaPorcionadoLida> porcionado;
+};
+
+} // namespace norva::test
