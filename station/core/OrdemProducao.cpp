@@ -205,6 +205,7 @@ void TOrdemProducao::LocalizaOrdemProducao(const QString& codigo_produto)
         vIdTabelaPcP = m_ordens.ordemAtual();
         data_etiqueta_informada_op = !m_ordens.campoAtual(QStringLiteral("data_etiqueta")).isNull();
     }
+    emit ordemLocalizada();
 }
 
 void TOrdemProducao::verificaOrdemAtual(const QString& codigo_produto)
@@ -453,6 +454,7 @@ void TOrdemProducao::cmbPrioridadeOPClick(int linha)
         generica = m_ordens.campoAtual(QStringLiteral("generica")).toDouble();
         vIdTabelaPcP = ordem;
         data_etiqueta_informada_op = !m_ordens.campoAtual(QStringLiteral("data_etiqueta")).isNull();
+        emit ordemLocalizada();
     }
     m_janela.reabreDetalhesProduto(
         ordem, m_ordens.campoAtual(QStringLiteral("id_item_tabela_pcp")).toDouble(),

@@ -79,6 +79,8 @@ signals:
     // The selector shows the search's order and is enabled only for lines that let the
     // operator choose; a line change disables it until the next search.
     void seletorHabilitadoAlterado(bool habilitado);
+    // A search or the selector set the located order (vIdTabelaPcP, generica).
+    void ordemLocalizada();
 
 private:
     struct Candidata

@@ -1,12 +1,15 @@
 #include "ExtensaoOrdem.h"
 
 #include "Estacao.h"
+#include "Guarda.h"
 #include "JanelaEstacao.h"
 #include "LigacaoOrdem.h"
 #include "Modal.h"
 #include "Norva.h"
+#include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
 #include "Texto.h"
+#include "TrocaLinha.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -73,8 +76,18 @@ bool TJanelaOrdemEstacao::identificaProdutoPorCodigoBarras() const
 }
 
 TExtensaoOrdem::TExtensaoOrdem(TExtensaoEstacao& resto, TJanelaEstacao& janela, TEstacao& estacao)
-    : m_resto(resto), m_janelaOrdem(janela, estacao, resto), m_ordem(m_janelaOrdem)
+    : m_resto(resto), m_estacao(estacao), m_janelaOrdem(janela, estacao, resto),
+      m_ordem(m_janelaOrdem)
 {
+    // The station's own fields follow the search, which the weighing cycle reads.
+    QObject::connect(&m_ordem, &TOrdemProducao::ordemLocalizada, [this] {
+        TEstadoEstacao& e = m_estacao.estado;
+        e.generica = m_ordem.generica;
+        e.codigo_produto_new = m_ordem.codigo_produto_new;
+        e.codigo_produto_old = m_ordem.codigo_produto_old;
+        e.id_item_tabela_pcp_new = m_ordem.id_item_tabela_pcp_new;
+        e.id_item_tabela_pcp_old = m_ordem.id_item_tabela_pcp_old;
+    });
 }
 
 TExtensaoOrdem::~TExtensaoOrdem() = default;
@@ -82,12 +95,18 @@ TExtensaoOrdem::~TExtensaoOrdem() = default;
 void TExtensaoOrdem::liga(TSessaoEstacao& sessao, const TControlesOrdem& controles)
 {
     m_ligacao = std::make_unique<TLigacaoOrdem>(m_ordem, sessao, m_janelaOrdem, controles);
+    TSessaoEstacao* s = &sessao;
+    conecta(m_ligacao.get(), &TLigacaoOrdem::linhaAlterada, m_ligacao.get(),
+            [this, s] { trocaLinha(m_estacao, m_ordem, contextoDaSessao(*s)); });
+    conecta(m_ligacao.get(), &TLigacaoOrdem::processoAlterado, m_ligacao.get(),
+            [this, s] { trocaProcesso(m_estacao, m_ordem, contextoDaSessao(*s)); });
 }
 
 void TExtensaoOrdem::abreOrdensProducao()
 {
     if (m_ligacao)
         m_ligacao->atualizaContexto();
+    m_ordem.permiteDataAbateImpresEtq = m_estacao.estado.v_permite_data_abate_impres_etq;
     m_ordem.abreOrdemProducao();
     m_resto.abreOrdensProducao();
 }

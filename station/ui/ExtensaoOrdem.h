@@ -109,6 +109,7 @@ public:
 
 private:
     TExtensaoEstacao& m_resto;
+    TEstacao& m_estacao;
     TJanelaOrdemEstacao m_janelaOrdem;
     TOrdemProducao m_ordem;
     std::unique_ptr<TLigacaoOrdem> m_ligacao;

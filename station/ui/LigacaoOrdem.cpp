@@ -155,7 +155,6 @@ void TLigacaoOrdem::DBLookupComboBox2CloseUp(int linha)
 {
     m_sessao.setLinhaAtual(linha);
     atualizaContexto();
-    m_ordem.trocaLinha(m_c.DBLookupComboBox2->currentText());
     emit linhaAlterada();
     if (m_c.pnlProcesso && m_c.pnlProcesso->isVisible())
         atualizarGridProdutosProcessos();
@@ -165,7 +164,6 @@ void TLigacaoOrdem::cmbProcessoDetalheCloseUp(int linha)
 {
     m_sessao.setProcessoAtual(linha);
     atualizaContexto();
-    m_ordem.trocaProcesso();
     emit processoAlterado();
     atualizarGridProdutosProcessos();
 }

@@ -60,8 +60,7 @@ public:
     void btnProdutoClick();
 
 signals:
-    // The order part of a line or step change is done; the window does the rest
-    // (parameters, resets, scale devices).
+    // The session moved to the chosen line or step; the station runs the change.
     void linhaAlterada();
     void processoAlterado();
     // The order selector closed on a row (pallet switch, Part 4.5).

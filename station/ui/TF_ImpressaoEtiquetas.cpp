@@ -34,8 +34,6 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->ndtPesoPadrao->setShowSeparator(true);
     m_ui->edtVaras->setDecimals(0);
     m_ui->edtVaras->setMaxValue(9999);
-    // The line is changed by its own routine, which is still to come.
-    m_ui->DBLookupComboBox2->setEnabled(false);
     mostraLinhaDaSessao();
 
     F_ImpressaoEtiquetasTara = new TF_ImpressaoEtiquetasTara(this);

@@ -244,6 +244,8 @@ TEST_F(EstacaoOrdemTest, DemoOrderOnTheStation)
     EXPECT_FALSE(op->isEnabled());
     EXPECT_EQ(ordem.vIdTabelaPcP, 100);
     EXPECT_EQ(ordem.generica, 0);
+    EXPECT_EQ(janela.estacao().estado.generica, 0) << "the cycle reads the station's field";
+    EXPECT_EQ(janela.estacao().estado.codigo_produto_old, "1001");
     EXPECT_EQ(resumo->model(), &ordem.Q_Resumo());
     EXPECT_EQ(resumo->model()->rowCount(), 0);
     const TProdutosProcessoModel& produtos = janela.extensaoOrdem().ligacao()->produtos();
