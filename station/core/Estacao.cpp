@@ -61,6 +61,7 @@ void TEstacao::FormShow()
         estado.v_permite_data_abate_impres_etq =
             LeConfiguracao(u"permite_data_abate_impres_etq"_s).toDouble() == 1;
 
+        m_extensao.limpaBufferBalanca();
         abreParametros(m_contexto.codigoEmpresa);
         estado.vHabilitado_UE = Q_Parametros.numero(u"HABILITADO_UE"_s) == 1;
         preparaBalancas();

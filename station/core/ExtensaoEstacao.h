@@ -12,7 +12,7 @@ struct TEtiquetaPorcionadoLida
     double pesoLiquido = 0;
 };
 
-// Where the station reaches Parts that are built elsewhere: the scale devices, the order and
+// Where the station reaches workflows built elsewhere: the scale devices, the order and
 // product, the lots and the weighing cycle, and the pallets, readings, quantity, corrections,
 // stops, graphics and balance windows. Every default does nothing (or answers "not handled"),
 // so that their controls exist under their names and stay inert until they are built.
@@ -26,6 +26,7 @@ public:
     virtual void abreLeitorSerial() {}
     virtual void criaListaBalancas() {}
     virtual void exibeSeletorBalanca() {}
+    // Clears the scale port's buffers when it is connected.
     virtual void limpaBufferBalanca() {}
     virtual void fechaLeitor() {}
     virtual void liberaDispositivos() {}
@@ -76,7 +77,7 @@ public:
     virtual void b_pararClick() {}
 };
 
-// The extension of a station with none of those Parts.
+// The extension of a station with none of those workflows.
 TExtensaoEstacao& extensaoVazia();
 
 } // namespace norva

@@ -22,7 +22,7 @@ class TF_ImpressaoEtiquetas : public TF_Single_Form5
     Q_OBJECT
 
 public:
-    // The extension reaches the Parts built elsewhere; none leaves their controls inert.
+    // The extension reaches the workflows built elsewhere; none leaves their controls inert.
     TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* parent = nullptr,
                           TExtensaoEstacao* extensao = nullptr);
     ~TF_ImpressaoEtiquetas() override;

@@ -1,6 +1,7 @@
 #include "EstacaoFixture.h"
 
 #include "Exceptions.h"
+#include "Query.h"
 
 namespace norva::test {
 
@@ -45,6 +46,14 @@ bool EstacaoTest::mostra()
     } catch (const EAbort&) {
         return false;
     }
+}
+
+void EstacaoTest::fixaRelogio(const QString& momento)
+{
+    TQuery q;
+    q.SQL() << "select set_config('norva.relogio_fixo', :momento, false)";
+    q.ParamByName("momento").setAsString(momento);
+    q.Open();
 }
 
 } // namespace norva::test

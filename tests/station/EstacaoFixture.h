@@ -22,6 +22,8 @@ protected:
     void cria(const TContextoEstacao& contexto = contextoDemo());
     // The start-up; false when it stopped.
     bool mostra();
+    // Stops the server clock of the module's connection at that time.
+    void fixaRelogio(const QString& momento);
 
     TJanelaMemoria janela;
     TExtensaoRegistro extensao;

@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
 {
+    fixaRelogio("2026-03-10 23:59:00");
     cria();
     ASSERT_TRUE(mostra());
     const TEstadoEstacao& e = estacao->estado;
@@ -169,9 +170,7 @@ TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
     EXPECT_EQ(janela.indice("cmbBalanca"), 0);
     EXPECT_EQ(e.parametroPeriferico.CaracterInicio, 2);
     EXPECT_EQ(janela.texto("lblUsuario"), papel->nome());
-    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data,
-              QDate::fromString(scratch->scalar("select norva.sysdate()::date::text").toString(),
-                                Qt::ISODate));
+    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
     EXPECT_FALSE(janela.habilitado("Edit2"));
     EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
     EXPECT_FALSE(janela.habilitado("edtEtiqueta"));
@@ -375,3 +374,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEstavel{"manual_sem_clique", false, true, 0, 1, "P", {}, true},
         CasoEstavel{"manual_com_clique", false, true, 1, 1, "P", {"BitBtn3Click"}, true}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(EstacaoTest, ScaleIndicesNumberTheTerminalsAddresses)
+{
+    // A TCP scale (empty port) between two items on the same serial port.
+    scratch->exec("insert into norva_pcp.parametro_balanca_item (id_parametro_balanca_item, "
+                  "id_parametro_balanca, id_balanca, padrao, comunicacao, porta, ip, ip_porta) "
+                  "values (2, 1, 1, 0, 'T', '', '10.0.0.5', 4001),"
+                  "       (3, 1, 1, 0, 'S', 'SCALE', null, null)");
+    cria();
+    estacao->abreBalancas(1);
+    ASSERT_EQ(estacao->qryBalanca.size(), 3u);
+    QList<double> indices, itens;
+    for (const TRegistro& r : estacao->qryBalanca) {
+        itens << r.numero("ID_PARAMETRO_BALANCA_ITEM");
+        indices << r.numero("INDICE");
+    }
+    EXPECT_EQ(itens, (QList<double>{1, 2, 3}));
+    EXPECT_EQ(indices, (QList<double>{0, 1, 0}));
+}

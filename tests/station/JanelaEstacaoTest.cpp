@@ -236,3 +236,58 @@ TEST_F(JanelaEstacaoTest, OkOnTheLoginOpensTheStationReadyForF1)
     std::printf("[ figure ] station window ready %lld ms after OK on the login (demo plant)\n",
                 static_cast<long long>(ms));
 }
+
+TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
+{
+    scratch->exec(
+        "update norva_rh.funcionario set utiliza_peso_padrao = 1;"
+        "insert into norva_ven.embalagem (id_embalagem, peso) values (60, 0.500);"
+        "insert into norva_ven.produto (sequencial_produto, codigo_produto, descricao, "
+        "  id_embalagem, utiliza_recipiente_industrial, tara_vara, peso_liquido, "
+        "  permite_peso_padrao, tipo_peso_padrao)"
+        " values (60, 'RECIP', 'Em recipiente', 60, 1, 0.350, null, 0, null),"
+        "        (61, 'FIXO', 'Peso fixo', 60, 0, 0, 10.000, 1, 'A');"
+        "insert into norva_pcp.recipiente_industrial values (7, 'A1', 'Carrinho', 2.000)");
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    TEstacao& estacao = janela.estacao();
+    const auto entra = [&](const QString& codigo) {
+        estacao.Habilita_Desabilita_Botoes(1);
+        janela.controles().defineTexto("Edit2", codigo);
+        janela.controles().defineValor("AdrockSpinEdit1", 1);
+        abreDetalhesProduto(estacao.Q_DetalhesProduto, 0, {}, codigo, "P");
+        estacao.taras.configuraRecipienteIndustrial(codigo);
+        estacao.taras.calculaTaraRecipiente();
+    };
+
+    // Rods typed, Enter: on to the recipient, and the tare follows.
+    entra("RECIP");
+    auto* varas = static_cast<QLineEdit*>(controle(janela, "edtVaras"));
+    EXPECT_EQ(controle(janela, "GroupBox2")->height(), 174);
+    varas->setFocus();
+    varas->selectAll();
+    QTest::keyClicks(varas, "3");
+    QTest::keyClick(varas, Qt::Key_Return);
+    EXPECT_EQ(janela.focusWidget()->objectName(), "cmbRecipienteIndustrial");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTaraVara"))->text(), "1.050");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTara"))->text(), "3.550");
+
+    // Standard weight: the box, then a typed weight left with Enter.
+    entra("FIXO");
+    estacao.taras.configuraPesoPadrao(true);
+    auto* caixa = static_cast<QAbstractButton*>(controle(janela, "CheckBox5"));
+    caixa->setChecked(false);
+    caixa->click();
+    auto* padrao = static_cast<QLineEdit*>(controle(janela, "ndtPesoPadrao"));
+    ASSERT_TRUE(padrao->isVisible());
+    EXPECT_TRUE(padrao->hasFocus());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblPesoBruto"))->text(), "10.500");
+    EXPECT_FALSE(controle(janela, "BitBtn3")->isEnabled());
+    padrao->selectAll();
+    QTest::keyClicks(padrao, "10.800");
+    QTest::keyClick(padrao, Qt::Key_Return);
+    EXPECT_FALSE(padrao->hasFocus());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblPesoLiq"))->text(), "10.300");
+    EXPECT_TRUE(controle(janela, "BitBtn3")->isEnabled());
+    EXPECT_TRUE(mensagens->empty());
+}

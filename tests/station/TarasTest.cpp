@@ -334,3 +334,23 @@ TEST_F(TarasTest, AFixedStandardWeightFromAPortionedLabel)
     EXPECT_EQ(janela.texto("lblPesoBruto"), "10.000");
     EXPECT_EQ(janela.texto("lblPesoLiq"), "9.500");
 }
+
+TEST_F(TarasTest, BeforeTheDayStartsTheNightShiftGetsYesterdaysRecipient)
+{
+    // Production days begin at 06:00; at 03:00 the boxes still belong to the 9th.
+    scratch->exec("update norva_pcp.parametros set hora_inicio_dia = '2000-01-01 06:00';"
+                  "insert into norva_pcp.lote_entrada (id_lote_entrada, id_tabela_pcp, "
+                  "sequencial_produto, data_producao, id_recipiente_industrial, qtde_vara, "
+                  "id_parametro_lote, peso, quantidade) "
+                  "values (901, 100, 55, '2026-03-09', 8, 4, 1, 10, 1)");
+    fixaRelogio("2026-03-10 03:00:00");
+    inicia();
+    entra("RECIP");
+    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 1);
+    EXPECT_EQ(janela.valor("edtVaras"), 4);
+    fixaRelogio("2026-03-10 07:00:00");
+    janela.defineValor("edtVaras", 0);
+    entra("RECIP");
+    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 0);
+    EXPECT_EQ(janela.valor("edtVaras"), 0);
+}
