@@ -43,33 +43,33 @@ public:
     // pnlDataAbate; a date puts it into cxDataAbateRep.
     virtual void mostraDataAbate(bool, const std::optional<QDateTime>& /*data*/) {}
     virtual void limpaProdutoEtiquetaInterna() {}
-    // Part 4.4.
+    // The slaughter-lot panel.
     virtual void configuraPainelLoteAbate() {}
-    // Part 4.3: the product entry (Edit2Exit) and the field's enter handling (Edit2Enter).
+    // The product entry (Edit2Exit) and the field's enter handling (Edit2Enter).
     virtual void entradaProduto() {}
     virtual void entraCampoProduto() {}
-    // Part 4.3: the product details for an order, item and product; false without a row.
+    // The product details for an order, item and product; false without a row.
     // The description goes to the product label.
     virtual bool reabreDetalhesProduto(double /*ordem*/, double /*item*/, const QString&)
     {
         return false;
     }
     virtual void atualizaDataProducao() {}
-    // Part 4.8: label replication.
+    // Label replication (labels by quantity).
     virtual int replicar() const { return 0; }
     virtual bool multiplasEtiquetas() const { return false; }
     // The replicated product has no other order: the quantity dialog stops, lamp off,
     // weights and product cleared (the message is shown by the caller).
     virtual void encerraReplicacao(bool /*multiplas*/) {}
-    // Part 4.5: the pallet mode after the order list opened (off resets the pallet id);
+    // Pallets: the pallet mode after the order list opened (off resets the pallet id);
     // the pallet label button of the current row.
     virtual void modoPallet(bool) {}
     virtual void mostraBotaoPallet(bool) {}
-    // Part 4.7: barcode identification of the product, and its EAN lookup.
+    // Readings: barcode identification of the product, and its EAN lookup.
     virtual bool identificaProdutoPorCodigoBarras() const { return false; }
     virtual void localizaProdutoPorEAN(const QString&) {}
     virtual void paraTimerLeitor() {}
-    // Part 4.7: the pre-label in force (0 for none).
+    // The pre-label in force (0 for none).
     virtual double vPreEtiquetasID() const { return 0; }
 };
 

@@ -45,9 +45,9 @@ void TOrdemProducao::assume(const Candidata& c)
 
 QList<TOrdemProducao::Candidata> TOrdemProducao::ordensDefault(const QString& codigo)
 {
-    // Both parts: active items of the product (any product for "0") of active orders of
-    // the line, for the step (any for 0). Part 1: the orders programmed for the production
-    // day, under the line company's parameters; part 2: any active order.
+    // Both halves: active items of the product (any product for "0") of active orders of
+    // the line, for the step (any for 0). First the orders programmed for the production
+    // day, under the line company's parameters; then any active order.
     const QString comum =
         QStringLiteral("   AND (pr.codigo_produto = :codigo_produto OR :codigo_produto = '0')"
                        "   AND i.situacao = 'A' AND t.situacao = 'A'"

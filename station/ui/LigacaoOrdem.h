@@ -63,7 +63,7 @@ signals:
     // The session moved to the chosen line or step; the station runs the change.
     void linhaAlterada();
     void processoAlterado();
-    // The order selector closed on a row (pallet switch, Part 4.5).
+    // The order selector closed on a row (the pallet switch follows it).
     void ordemEscolhida(int linha);
 
 private:
