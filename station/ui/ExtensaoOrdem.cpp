@@ -70,6 +70,16 @@ void TJanelaOrdemEstacao::configuraPainelLoteAbate()
     m_resto.configuraPainelLoteAbate();
 }
 
+bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const QString& codigo)
+{
+    TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    abreDetalhesProduto(detalhes, ordem, item, codigo, m_estacao.estado.Origem);
+    if (detalhes.vazio())
+        return false;
+    m_janela.defineTexto(QStringLiteral("Label5"), detalhes.texto(QStringLiteral("DESCRICAO")));
+    return true;
+}
+
 bool TJanelaOrdemEstacao::identificaProdutoPorCodigoBarras() const
 {
     return m_resto.identificaProdutoPorCodigoBarras();
@@ -139,6 +149,20 @@ void TExtensaoOrdem::btnProdutoClick()
     if (m_ligacao)
         m_ligacao->btnProdutoClick();
     m_resto.btnProdutoClick();
+}
+
+} // namespace norva
+
+namespace norva {
+
+void TExtensaoOrdem::VerificaQuantidadeProduzida()
+{
+    const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    if (detalhes.aberto() && !detalhes.vazio()) {
+        m_ordem.VerificaQuantidadeProduzida(detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP")),
+                                            detalhes.numero(QStringLiteral("SEQUENCIAL_PRODUTO")));
+    }
+    m_resto.VerificaQuantidadeProduzida();
 }
 
 } // namespace norva

@@ -32,6 +32,7 @@ public:
     void mostraDataAbate(bool visivel, const std::optional<QDateTime>& data) override;
     void configuraPainelLoteAbate() override;
     bool identificaProdutoPorCodigoBarras() const override;
+    bool reabreDetalhesProduto(double ordem, double item, const QString& codigo) override;
 
 private:
     TJanelaEstacao& m_janela;
@@ -59,6 +60,8 @@ public:
                                         const QVariant& processo) override;
     void BuscaResumoProducao() override;
     void btnProdutoClick() override;
+    // For the item and product of the product details.
+    void VerificaQuantidadeProduzida() override;
 
     void defineDelimitadoresBalanca(const QString& i, const QString& f) override
     {
@@ -72,7 +75,6 @@ public:
     void liberaDispositivos() override { m_resto.liberaDispositivos(); }
     void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
-    void VerificaQuantidadeProduzida() override { m_resto.VerificaQuantidadeProduzida(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
     void b_confirmaLoteClick() override { m_resto.b_confirmaLoteClick(); }
