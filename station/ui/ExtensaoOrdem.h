@@ -9,6 +9,7 @@
 namespace norva {
 
 class TEstacao;
+class TGrupoRastreabilidade;
 class TJanelaEstacao;
 class TLigacaoOrdem;
 class TSessaoEstacao;
@@ -50,9 +51,14 @@ public:
     ~TExtensaoOrdem() override;
 
     TOrdemProducao& ordem() { return m_ordem; }
+    TGrupoRastreabilidade* grupoRastreabilidade() { return m_rastreabilidade; }
     TLigacaoOrdem* ligacao() { return m_ligacao.get(); }
-    // Once the window's controls exist.
-    void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles);
+    // Once the window's controls exist; the traceability group starts hidden.
+    void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles,
+              TGrupoRastreabilidade* rastreabilidade);
+    // After a product entry: the traceability group follows piece control, and the
+    // print-date switches follow the line, the order item, the operator and the reading.
+    void preparaDataEtiqueta();
 
     void abreOrdensProducao() override;
     void preparaLoteOrdem(int modo) override;
@@ -115,6 +121,8 @@ private:
     TJanelaOrdemEstacao m_janelaOrdem;
     TOrdemProducao m_ordem;
     std::unique_ptr<TLigacaoOrdem> m_ligacao;
+    TSessaoEstacao* m_sessao = nullptr;
+    TGrupoRastreabilidade* m_rastreabilidade = nullptr;
 };
 
 } // namespace norva
