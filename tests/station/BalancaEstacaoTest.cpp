@@ -2,10 +2,13 @@
 // of the demo terminal's Toledo scale through the station's inputs. The scale port is a
 // pseudo-terminal of the simulator; frames are handed to the connection directly.
 #include "EstacaoFixture.h"
+#include "FormatSettings.h"
 #include "Quadros.h"
 #include "SimuladorBalanca.h"
 
+#include <QFile>
 #include <QSerialPort>
+#include <QTemporaryDir>
 
 using namespace norva;
 using norva::test::EstacaoTest;
@@ -251,8 +254,9 @@ TEST_P(LeituraTest, StationInputsReachTheReading)
     EXPECT_EQ(janela.marcado("LedConfirma"), c.pronto);
     EXPECT_EQ(janela.habilitado("BitBtn3"), c.pronto);
     EXPECT_EQ(extensao.chamadas, c.chamadas);
-    if (*c.liquido)
+    if (*c.liquido) {
         EXPECT_NEAR(estacao->estado.Peso_Gravar, QString(c.liquido).toDouble(), 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,4 +314,37 @@ TEST_F(BalancaEstacaoTest, PolledAnswerReachesTheConfirmation)
     pacote(12.5, true);
     pacote(12.5, true);
     EXPECT_EQ(extensao.chamadas, QStringList{"confirmaRespostaBalanca"});
+}
+
+// The weight file of the plant: three equal readings light the lamp, the net weight takes off
+// the tare the station recomputes for the product.
+TEST_F(BalancaEstacaoTest, WeightFileReadingsTakeTheStationsTare)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TContextoEstacao contexto = test::contextoDemo();
+    contexto.arquivo_balanca = pasta.filePath("peso.txt");
+    cria(contexto);
+    ASSERT_TRUE(mostra());
+    EXPECT_TRUE(janela.visivel("b_Liga"));
+    entraProduto();
+    estacao->estado.p_tara = 0;
+    janela.marca("LedConfirma", false);
+    TConexaoBalanca& conexao = *estacao->balanca.conexao();
+    for (int leitura = 1; leitura <= 3; ++leitura) {
+        // The Toledo weight file: the weight in hundredths from the fourth character.
+        QFile arquivo(contexto.arquivo_balanca);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("xxx001250\r\n");
+        arquivo.close();
+        EXPECT_FALSE(janela.marcado("LedConfirma")) << leitura;
+        conexao.Timer2Timer();
+        EXPECT_FALSE(QFile::exists(contexto.arquivo_balanca));
+    }
+    EXPECT_TRUE(janela.marcado("LedConfirma"));
+    EXPECT_EQ(janela.texto("lblPesoBruto"), "12.500");
+    const double tara = janela.texto("lblTara").toDouble();
+    EXPECT_GT(tara, 0);
+    EXPECT_EQ(janela.texto("lblPesoLiq"), formatFloat("###0.000", 12.5 - tara));
+    EXPECT_NEAR(estacao->estado.Peso_Gravar, 12.5 - tara, 1e-9);
 }
