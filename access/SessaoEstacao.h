@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListaBalancas.h"
 #include "ParametrizacaoPeriferico.h"
 #include "TQueryModel.h"
 
@@ -30,6 +31,8 @@ public:
     qint64 codigo_user = 0;
     QString v_origem;
     QString portaImpressora;
+    // The workstation's scale devices, owned by the session so that they outlive the station.
+    TListaBalancas listaBalancas;
 
     TQueryModel& Q_Linha() { return m_linhas; }
     TQueryModel& Q_Processo() { return m_processos; }

@@ -120,6 +120,7 @@ void TConexaoBalanca::ComDataPacketBalancaPacket(const QString& str)
 {
     FUltimaRecepcao.start();
     protegido([&] {
+        FPainel.atualizaEstado(estado());
         ajustaSeparadoresDecimais();
         if (estado().pesoPadrao || !arquivoPesoEmUso().isEmpty())
             return;
@@ -137,6 +138,7 @@ void TConexaoBalanca::ssClientBalancaRead()
     const QString recebido = QString::fromLatin1(FClient->readAll());
     FUltimaRecepcao.start();
     protegido([&] {
+        FPainel.atualizaEstado(estado());
         if (estado().pesoPadrao || !arquivoPesoEmUso().isEmpty())
             return;
         ajustaSeparadoresDecimais();
@@ -174,6 +176,7 @@ void TConexaoBalanca::Timer1Timer()
 void TConexaoBalanca::Timer2Timer()
 {
     protegido([&] {
+        FPainel.atualizaEstado(estado());
         const QString arquivo = arquivoPesoEmUso();
         if (estado().codigoProduto.isEmpty() || arquivo.isEmpty() || !QFile::exists(arquivo))
             return;

@@ -5,6 +5,8 @@
 
 namespace norva {
 
+struct TEstadoPesagem;
+
 // What the scale reading tells the station window: the weight texts, whether a stable new
 // weighing may be confirmed (lamp and confirm button), the hand-offs to the weighing cycle,
 // and the connection lamp. The window guards its own handlers: a call that fails inside the
@@ -13,6 +15,10 @@ class TPainelBalanca
 {
 public:
     virtual ~TPainelBalanca() = default;
+
+    // Before each reading: the station brings what it decides up to date (a panel that sets
+    // the state itself leaves it as it is).
+    virtual void atualizaEstado(TEstadoPesagem& /*estado*/) {}
 
     // Gross and net texts; the net weight is also kept as Peso_Gravar.
     virtual void mostraPeso(const QString& bruto, const QString& liquido) = 0;

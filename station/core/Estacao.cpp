@@ -25,11 +25,6 @@ constexpr TTipoProcesso kTiposProcesso[] = {
     {"I", "Industrializados", "I"}, {"T", "Tendal", "T"},
 };
 
-QString caracter(qint32 codigo)
-{
-    return codigo == 0 ? QString() : QString(QChar(codigo));
-}
-
 } // namespace
 
 TEstacao::TEstacao(TJanelaEstacao& janela, TExtensaoEstacao& extensao)
@@ -61,7 +56,7 @@ void TEstacao::FormShow()
         estado.v_permite_data_abate_impres_etq =
             LeConfiguracao(u"permite_data_abate_impres_etq"_s).toDouble() == 1;
 
-        m_extensao.limpaBufferBalanca();
+        balanca.limpaBufferBalanca();
         abreParametros(m_contexto.codigoEmpresa);
         estado.vHabilitado_UE = Q_Parametros.numero(u"HABILITADO_UE"_s) == 1;
         preparaBalancas();
@@ -72,13 +67,7 @@ void TEstacao::FormShow()
             m_janela.habilita(u"BitBtn3"_s, false);
             m_janela.marca(u"LedConfirma"_s, false);
         }
-        if (estado.parametroPeriferico.protocoloBalancaPrix == 1 &&
-            !m_janela.marcado(u"CheckBox5"_s) && !m_janela.texto(u"Edit2"_s).isEmpty()) {
-            m_janela.habilita(u"BitBtn3"_s, true);
-            m_janela.marca(u"LedConfirma"_s, true);
-            m_janela.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
-            m_janela.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
-        }
+        balanca.aguardaPesagemPrt1();
         apresentaTipoProcesso();
         estado.tipo_movimento = Q_Parametros.numero(u"PRODUCAO"_s);
 
@@ -252,14 +241,15 @@ void TEstacao::preparaBalancas()
         nomes << balanca.texto(u"DESCRICAO_BALANCA"_s);
     m_janela.defineItens(u"cmbBalanca"_s, nomes);
     m_janela.defineIndice(u"cmbBalanca"_s, nomes.isEmpty() ? -1 : 0);
-    m_extensao.exibeSeletorBalanca();
 
     const int item =
         qryBalanca.empty() ? 0 : int(qryBalanca.front().numero(u"ID_PARAMETRO_BALANCA_ITEM"_s));
     estado.parametroPeriferico =
         carregaParametrosPeriferico(int(m_contexto.codigoEmpresa), NomeTerminal(), item);
+    // The selector follows the terminal's parameters, loaded just above.
+    balanca.exibeSeletorBalanca();
     const TParametrizacaoPeriferico& p = estado.parametroPeriferico;
-    m_extensao.defineDelimitadoresBalanca(caracter(p.CaracterInicio), caracter(p.CaracterFim));
+    balanca.defineDelimitadoresBalanca();
     if (p.TerminalSemPortaSerial != 0) {
         m_janela.mostra(u"b_Liga"_s, false);
         estado.parametrizado = false;
@@ -267,7 +257,7 @@ void TEstacao::preparaBalancas()
         m_extensao.abreLeitorSerial();
         m_janela.mostra(u"b_Liga"_s, !m_contexto.arquivo_balanca.isEmpty());
         estado.parametrizado = true;
-        m_extensao.criaListaBalancas();
+        balanca.criaListaBalancas();
     }
 }
 
@@ -441,7 +431,7 @@ void TEstacao::FormClose()
 
 void TEstacao::FormDestroy()
 {
-    m_extensao.liberaDispositivos();
+    balanca.fecha();
     objBalanca.reset();
     FormatSettings::setDecimalSeparator(u',');
     FormatSettings::setThousandSeparator(u'.');

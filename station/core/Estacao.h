@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Balanca.h"
+#include "BalancaEstacao.h"
 #include "ContextoEstacao.h"
 #include "EstadoEstacao.h"
 #include "Registro.h"
@@ -75,6 +76,7 @@ public:
     TRegistro Q_DetalhesProduto;
     std::vector<TRegistro> qryBalanca;
     TTarasEstacao taras{*this};
+    TBalancaEstacao balanca{*this};
     // The scale string parser, from creation to destruction.
     std::unique_ptr<TBalanca> objBalanca;
 

@@ -12,7 +12,7 @@ struct TEtiquetaPorcionadoLida
     double pesoLiquido = 0;
 };
 
-// Where the station reaches workflows built elsewhere: the scale devices, the order and
+// Where the station reaches workflows built elsewhere: the readers, the order and
 // product, the lots and the weighing cycle, and the pallets, readings, quantity, corrections,
 // stops, graphics and balance windows. Every default does nothing (or answers "not handled"),
 // so that their controls exist under their names and stay inert until they are built.
@@ -21,15 +21,9 @@ class TExtensaoEstacao
 public:
     virtual ~TExtensaoEstacao() = default;
 
-    // Scale devices and readers.
-    virtual void defineDelimitadoresBalanca(const QString& /*inicio*/, const QString& /*fim*/) {}
+    // Readers.
     virtual void abreLeitorSerial() {}
-    virtual void criaListaBalancas() {}
-    virtual void exibeSeletorBalanca() {}
-    // Clears the scale port's buffers when it is connected.
-    virtual void limpaBufferBalanca() {}
     virtual void fechaLeitor() {}
-    virtual void liberaDispositivos() {}
 
     // Order, product, lots and the weighing cycle.
     virtual void abreOrdensProducao() {}
@@ -45,6 +39,9 @@ public:
     virtual void B_ProducaoClick() {}
     virtual void btnProdutoClick() {}
     virtual void BitBtn3Click() {}
+    // The polled scale answered the weight request: confirm with the weight shown (no new
+    // request).
+    virtual void confirmaRespostaBalanca() {}
     virtual void b_confirmaLoteClick() {}
     virtual void B_LoteClick() {}
     // F3 while the slaughter-lot panel is shown.

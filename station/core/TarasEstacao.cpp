@@ -347,7 +347,7 @@ void TTarasEstacao::CheckBox5Click()
     j.marca(u"LedConfirma"_s, false);
     if (!s.usaArquivoBalanca()) {
         e.pesagemAtiva = true;
-        s.extensao().limpaBufferBalanca();
+        s.balanca.limpaBufferBalanca();
     }
     if (s.protocoloConsulta())
         j.marca(u"CheckBox2"_s, false);

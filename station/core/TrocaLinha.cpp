@@ -97,7 +97,7 @@ void trocaLinha(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
     estacao.estado.tipo_movimento = estacao.Q_Parametros.numero(u"PRODUCAO"_s);
 
     if (empresaBalancas != novo.codigoEmpresa) {
-        x.liberaDispositivos();
+        estacao.balanca.liberaDispositivos();
         x.fechaLeitor();
         estacao.preparaBalancas();
     }

@@ -69,16 +69,8 @@ public:
     // For the item and product of the product details.
     void VerificaQuantidadeProduzida() override;
 
-    void defineDelimitadoresBalanca(const QString& i, const QString& f) override
-    {
-        m_resto.defineDelimitadoresBalanca(i, f);
-    }
     void abreLeitorSerial() override { m_resto.abreLeitorSerial(); }
-    void criaListaBalancas() override { m_resto.criaListaBalancas(); }
-    void exibeSeletorBalanca() override { m_resto.exibeSeletorBalanca(); }
-    void limpaBufferBalanca() override { m_resto.limpaBufferBalanca(); }
     void fechaLeitor() override { m_resto.fechaLeitor(); }
-    void liberaDispositivos() override { m_resto.liberaDispositivos(); }
     void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }

@@ -46,6 +46,10 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->grpResumo->layout()->addWidget(rastreabilidade);
     m_extensaoOrdem.liga(m_sessao, ordem, rastreabilidade);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
+    m_estacao.balanca.defineDispositivos(m_sessao.listaBalancas, &m_sessao);
+    // Called inside the handler that caught the exception.
+    m_estacao.balanca.setTratamentoExcecao(
+        [this](const std::exception&) { trataExcecaoCorrente(this); });
     executaProtegido(this, [this] { m_estacao.FormCreate(); });
 }
 
@@ -87,6 +91,14 @@ void TF_ImpressaoEtiquetas::conectaControles()
     clique(u.B_Tara, [&taras] { taras.B_TaraClick(); });
     clique(u.CheckBox5, [&taras] { taras.CheckBox5Click(); });
     clique(u.cbPesoPadraoVariavel, [&taras] { taras.CheckBox5Click(); });
+    TBalancaEstacao& balanca = m_estacao.balanca;
+    conecta(u.cmbBalanca, &QComboBox::activated, this, [&balanca] { balanca.cmbBalancaClick(); });
+    conecta(u.b_Liga, &QAbstractButton::toggled, this, [&balanca](bool ligado) {
+        if (ligado)
+            balanca.Liga();
+        else
+            balanca.Desliga();
+    });
     conecta(u.cmbRecipienteIndustrial, &QComboBox::activated, this,
             [&taras] { taras.calculaTaraRecipiente(); });
     conectaSaida(u.edtVaras, [&taras] { taras.calculaTaraRecipiente(); });

@@ -35,6 +35,7 @@ void EstacaoTest::cria(const TContextoEstacao& contexto)
 {
     estacao = std::make_unique<TEstacao>(janela, extensao);
     estacao->setContexto(contexto);
+    estacao->balanca.defineDispositivos(listaBalancas, &donoDispositivos);
     estacao->FormCreate();
 }
 

@@ -27,6 +27,9 @@ protected:
 
     TJanelaMemoria janela;
     TExtensaoRegistro extensao;
+    // What the session keeps for the station: the scale devices and their owner.
+    QObject donoDispositivos;
+    TListaBalancas listaBalancas;
     std::unique_ptr<TEstacao> estacao;
 };
 

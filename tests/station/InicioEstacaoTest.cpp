@@ -54,7 +54,9 @@ TEST_P(InicioTest, StartUpCase)
     EXPECT_EQ(janela.habilitado("B_Producao"), caso.producao);
     EXPECT_EQ(janela.visivel("b_Liga"), caso.bLiga);
     EXPECT_EQ(estacao->estado.parametrizado, caso.parametrizado);
-    EXPECT_EQ(extensao.chamadas.contains("criaListaBalancas"), caso.parametrizado);
+    // The demo terminal has one scale; the device list is built only on a serial terminal.
+    const bool comBalanca = caso.parametrizado && !caso.mensagens.contains(kSemBalanca);
+    EXPECT_EQ(listaBalancas.quantidade(), comBalanca ? 1 : 0);
     EXPECT_EQ(extensao.chamadas.contains("abreLeitorSerial"), caso.parametrizado);
     if (!caso.conclui) {
         // Entry is closed and stays closed: the operator can only leave.
@@ -183,9 +185,8 @@ TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
     EXPECT_EQ(janela["GroupBox2"].altura, 144);
     EXPECT_EQ(janela.texto("lblTara"), "0.000");
     EXPECT_EQ(janela.texto("lblConfirmaPesagem"), "Pesagem\nRealizada");
-    EXPECT_EQ(extensao.chamadas,
-              (QStringList{"abreLeitorSerial", "criaListaBalancas", "abreOrdensProducao",
-                           "iniciaControleParadas", "BuscaResumoProducao"}));
+    EXPECT_EQ(extensao.chamadas, (QStringList{"abreLeitorSerial", "abreOrdensProducao",
+                                              "iniciaControleParadas", "BuscaResumoProducao"}));
 }
 
 TEST_F(EstacaoTest, AStationWithStopsAndStepsShowsTheirPanels)

@@ -81,8 +81,6 @@ class TExtensaoRegistro : public TExtensaoEstacao
 {
 public:
     void abreLeitorSerial() override { chamadas << QStringLiteral("abreLeitorSerial"); }
-    void criaListaBalancas() override { chamadas << QStringLiteral("criaListaBalancas"); }
-    void liberaDispositivos() override { chamadas << QStringLiteral("liberaDispositivos"); }
     void abreOrdensProducao() override { chamadas << QStringLiteral("abreOrdensProducao"); }
     void iniciaControleParadas(double) override
     {
@@ -96,6 +94,10 @@ public:
     void B_ProducaoClick() override { chamadas << QStringLiteral("B_ProducaoClick"); }
     void btnProdutoClick() override { chamadas << QStringLiteral("btnProdutoClick"); }
     void BitBtn3Click() override { chamadas << QStringLiteral("BitBtn3Click"); }
+    void confirmaRespostaBalanca() override
+    {
+        chamadas << QStringLiteral("confirmaRespostaBalanca");
+    }
     void b_confirmaLoteClick() override { chamadas << QStringLiteral("b_confirmaLoteClick"); }
     void B_LoteClick() override { chamadas << QStringLiteral("B_LoteClick"); }
     void preparaEntradaLote() override { chamadas << QStringLiteral("preparaEntradaLote"); }

@@ -2,6 +2,8 @@
 #include "EstacaoFixture.h"
 #include "OrdemProducao.h"
 
+#include <QPointer>
+
 using namespace norva;
 using namespace norva::test;
 
@@ -51,6 +53,8 @@ TEST_P(TrocaLinhaTest, AnotherLinesCompanyRebuildsTheScales)
     janela.habilita("Edit2", true);
     janela.defineTexto("Edit2", "1001");
     extensao.chamadas.clear();
+    const QPointer<QObject> dispositivoAntes = listaBalancas.dispositivoBalanca(0);
+    ASSERT_TRUE(dispositivoAntes);
     TJanelaOrdem semJanela;
     TOrdemProducao ordem(semJanela);
 
@@ -61,8 +65,8 @@ TEST_P(TrocaLinhaTest, AnotherLinesCompanyRebuildsTheScales)
     novo.v_origem = QString::fromLatin1(c.origem);
     trocaLinha(*estacao, ordem, novo);
 
-    EXPECT_EQ(extensao.chamadas.contains("liberaDispositivos"), c.reconstroiBalancas);
-    EXPECT_EQ(extensao.chamadas.contains("criaListaBalancas"), c.reconstroiBalancas);
+    EXPECT_EQ(dispositivoAntes.isNull(), c.reconstroiBalancas);
+    EXPECT_EQ(listaBalancas.quantidade(), c.empresa == 3 ? 0 : 1);
     EXPECT_EQ(janela.habilitado("B_Producao"), c.producaoLiberada);
     EXPECT_EQ(janela.textosMensagens().isEmpty(), c.producaoLiberada);
     EXPECT_EQ(janela.texto("Label15"), QString::fromUtf8(c.rotulo));

@@ -1,0 +1,136 @@
+// The demo station window with the demo scale: the simulator speaks Toledo on a
+// pseudo-terminal mapped as the port "SCALE".
+#include "../access/AcessoFixture.h"
+#include "FormatSettings.h"
+#include "JanelaMemoria.h"
+#include "SessaoEstacao.h"
+#include "SimuladorBalanca.h"
+#include "TF_ImpressaoEtiquetas.h"
+#include "TelaTeste.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTest>
+
+using namespace norva;
+
+namespace {
+
+class JanelaBalancaTest : public test::AcessoTest
+{
+protected:
+    void SetUp() override
+    {
+        AcessoTest::SetUp();
+        sessao.abre();
+        sessao.abreDireitosEstorno();
+    }
+    void TearDown() override
+    {
+        qunsetenv("NORVA_DEVICES_SCALE");
+        AcessoTest::TearDown();
+    }
+
+    // A Toledo scale at 20 frames/s on the demo port.
+    std::unique_ptr<sim::SimuladorBalanca> balanca(const char* roteiro)
+    {
+        sim::SimuladorBalanca::Opcoes o;
+        o.formato = sim::Formato::Toledo;
+        o.frequencia = 20;
+        std::string erro;
+        EXPECT_TRUE(sim::Roteiro::interpreta(roteiro, &o.roteiro, &erro)) << erro;
+        auto s = std::make_unique<sim::SimuladorBalanca>(std::move(o));
+        EXPECT_TRUE(s->abrePty(&erro)) << erro;
+        qputenv("NORVA_DEVICES_SCALE", QByteArray::fromStdString(s->caminhoPty()));
+        return s;
+    }
+
+    // What F1 and the entry of product 1001 leave for the scale, until they are built: the
+    // product, its details and tare, the chosen scale connected and a new weighing armed.
+    static void produzProduto(TF_ImpressaoEtiquetas& janela)
+    {
+        TEstacao& estacao = janela.estacao();
+        estacao.Habilita_Desabilita_Botoes(1);
+        janela.controles().defineTexto("Edit2", "1001");
+        janela.controles().defineTexto("Label5", "Produto demo");
+        abreDetalhesProduto(estacao.Q_DetalhesProduto, 100, 1000, "1001", "P");
+        estacao.taras.Atualiza_Tara();
+        estacao.balanca.reconectaBalanca();
+        estacao.balanca.conexao()->rotinas().Nova_Pesagem = true;
+        estacao.estado.pesagemAtiva = true;
+    }
+
+    template <typename T> static T* controle(QWidget& janela, const char* nome)
+    {
+        T* w = janela.findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+
+    TSessaoEstacao sessao;
+    test::TExtensaoRegistro extensao;
+};
+
+} // namespace
+
+TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
+{
+    auto simulador = balanca("zero:10,settle:12.5:1000000");
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    produzProduto(janela);
+    auto* bruto = controle<QLabel>(janela, "lblPesoBruto");
+    auto* liquido = controle<QLabel>(janela, "lblPesoLiq");
+    auto* lampada = controle<QAbstractButton>(janela, "LedConfirma");
+    auto* conexao = controle<QAbstractButton>(janela, "StatusBalanca");
+    const QString tara = controle<QLabel>(janela, "lblTara")->text();
+    EXPECT_FALSE(lampada->isChecked());
+
+    simulador->inicia();
+    // The empty scale first, then the settled weight.
+    QTRY_COMPARE_WITH_TIMEOUT(bruto->text(), QStringLiteral("0.000"), 10000);
+    EXPECT_FALSE(lampada->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(bruto->text(), QStringLiteral("12.500"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    EXPECT_TRUE(controle<QWidget>(janela, "BitBtn3")->isEnabled());
+    EXPECT_EQ(liquido->text(), formatFloat("###0.000", 12.5 - tara.toDouble()));
+    QTRY_VERIFY_WITH_TIMEOUT(conexao->isChecked(), 10000);
+    // No automatic weighing on the demo line: the operator confirms.
+    EXPECT_FALSE(extensao.chamadas.contains("BitBtn3Click"));
+
+    // Switching the reading off and on re-arms it: the lamp waits for fresh equal readings.
+    auto* liga = controle<QAbstractButton>(janela, "b_Liga");
+    liga->setChecked(true);
+    EXPECT_TRUE(janela.estacao().balanca.conexao()->ligado());
+    liga->setChecked(false);
+    EXPECT_FALSE(janela.estacao().balanca.conexao()->ligado());
+    EXPECT_TRUE(mensagens->empty());
+}
+
+TEST_F(JanelaBalancaTest, TheScaleDevicesOutliveTheStationWindow)
+{
+    auto simulador = balanca("settle:12.5:1000000");
+    QPointer<QObject> dispositivo;
+    {
+        TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+        ASSERT_TRUE(test::mostraAtiva(janela));
+        produzProduto(janela);
+        dispositivo = sessao.listaBalancas.dispositivoBalanca(0);
+        ASSERT_TRUE(dispositivo);
+        EXPECT_TRUE(qobject_cast<QSerialPort*>(dispositivo.data())->isOpen());
+    }
+    // Closed with the window, kept by the session for the next one.
+    ASSERT_TRUE(dispositivo);
+    EXPECT_FALSE(qobject_cast<QSerialPort*>(dispositivo.data())->isOpen());
+
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    produzProduto(janela);
+    EXPECT_EQ(sessao.listaBalancas.dispositivoBalanca(0), dispositivo.data());
+    EXPECT_EQ(janela.estacao().balanca.conexao()->ComPortBalanca(), dispositivo.data());
+    simulador->inicia();
+    QTRY_VERIFY_WITH_TIMEOUT(controle<QAbstractButton>(janela, "LedConfirma")->isChecked(), 10000);
+    EXPECT_TRUE(mensagens->empty());
+}
