@@ -7,6 +7,13 @@ namespace norva {
 
 void TGeraEtiquetaTesteira::CancelaImpressao(const QString& motivo)
 {
+    if (m_unidade) {
+        // Inside the label's transaction: back to the last savepoint (a failed statement
+        // leaves the transaction unusable), then the cancellation, committed with it.
+        desfazUnidade();
+        executaCancelamento(motivo);
+        return;
+    }
     try {
         executaCancelamento(motivo);
     } catch (const EDatabaseError&) {
@@ -35,44 +42,15 @@ void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)
     }
     if (!etiqueta.geraLoteEntrada)
         return;
-    // The flags and the deletion are one unit, and its commit is the commit that follows
-    // the block. A failed unit is rolled back and the flag then lowered explicitly, so the
-    // session never keeps it raised.
-    auto flag = [this](const char* valor) {
-        TQuery q(dataBaseNameThread);
-        q.SQL() << QStringLiteral(" select set_config('pkg_lote_entrada.v_cancelando_impressao', "
-                                  ":valor, false) from dual ");
-        q.ParamByName(QStringLiteral("valor")).setAsString(QLatin1String(valor));
-        q.Open();
-    };
-    try {
-        TTransacao transacao(dataBaseNameThread);
-        flag("1");
-        {
-            TQuery q(dataBaseNameThread);
-            q.SQL() << QStringLiteral(
-                " select set_config('pkg_lote_entrada.v_motivo_nao_impressao', "
-                ":motivo, false) from dual ");
-            q.ParamByName(QStringLiteral("motivo")).setAsString(motivo);
-            q.Open();
-        }
-        {
-            TQuery q(dataBaseNameThread);
-            q.SQL() << QStringLiteral("     delete from norva_pcp.lote_entrada ")
-                    << QStringLiteral("      where id_lote_entrada = :id_lote_entrada ");
-            bindId(q);
-            q.ExecSQL();
-        }
-        flag("0");
-        transacao.commit();
-    } catch (...) {
-        try {
-            flag("0");
-        } catch (const std::exception&) {
-            // A session that is gone keeps no flag either.
-        }
-        throw;
-    }
+    // The block as one server call: the flags are raised around the deletion and belong
+    // to its transaction only. Outside a label's transaction it commits on its own.
+    TQuery q(dataBaseNameThread);
+    q.SQL() << QStringLiteral(
+        " select /*PRG #8214*/ norva_pcp.pkg_lote_entrada__cancela_impressao(:id_lote_entrada, "
+        ":motivo) from dual ");
+    bindId(q);
+    q.ParamByName(QStringLiteral("motivo")).setAsString(motivo);
+    q.Open();
     m_caixaPendente = false;
 }
 

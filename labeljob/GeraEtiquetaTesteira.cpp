@@ -1,19 +1,17 @@
 #include "GeraEtiquetaTesteira.h"
 
 #include "LayoutEngine.h"
+#include "TrabalhadorEtiquetas.h"
 
 #include "Database.h"
 #include "Exceptions.h"
 #include "FixCriticalSection.h"
 #include "Mensagens.h"
+#include "ModuleSettings.h"
 #include "Query.h"
-#include "SessionSetup.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QThread>
 #include <chrono>
-#include <libpq-fe.h>
 #include <thread>
 
 namespace norva {
@@ -22,39 +20,87 @@ namespace {
 
 // Jobs alive in the process, so that the module can wait for them before it goes away.
 std::mutex g_jobsLock;
-std::condition_variable g_jobsFim;
+TEspera g_jobsFim;
 int g_jobsAtivos = 0;
-std::atomic<int> g_numeroJob{0};
 
-constexpr auto kPausaConfirmacao = std::chrono::milliseconds(800);
-
-// Waits on cv until pronto() holds or the deadline passes; on the window thread it keeps
-// running the window calls the jobs are waiting for.
-template <typename Pronto>
-bool aguarda(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int timeoutMs,
-             Pronto pronto)
+void executaSql(const QString& banco, const char* sql)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto limite = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    const bool janela = TGeraEtiquetaTesteira::naThreadDaJanela();
-    while (!pronto()) {
-        if (timeoutMs >= 0 && Clock::now() >= limite)
-            return false;
-        if (janela) {
-            lock.unlock();
-            QCoreApplication::processEvents();
-            lock.lock();
-            cv.wait_for(lock, std::chrono::milliseconds(5));
-        } else if (timeoutMs < 0) {
-            cv.wait(lock);
-        } else {
-            cv.wait_until(lock, limite);
-        }
-    }
-    return true;
+    TQuery q(banco);
+    q.SQL() << QLatin1String(sql);
+    q.ExecSQL();
 }
 
 } // namespace
+
+// One label's database work as one transaction on the job's database, committed before
+// the label goes to the printer. A savepoint marks what a cancellation keeps: the box as
+// registered, then the work done before rendering.
+class TGeraEtiquetaTesteira::TUnidade
+{
+public:
+    explicit TUnidade(TGeraEtiquetaTesteira& job)
+        : m_job(job), m_guard(TDatabase::byName(job.dataBaseNameThread).statementLock())
+    {
+        executaSql(m_job.dataBaseNameThread, "BEGIN");
+        m_aberta = true;
+        m_job.m_unidade = this;
+    }
+    ~TUnidade()
+    {
+        m_job.m_unidade = nullptr;
+        if (!m_aberta)
+            return;
+        try {
+            executaSql(m_job.dataBaseNameThread, "ROLLBACK");
+        } catch (const std::exception&) {
+            // A lost connection has rolled back on the server already.
+        }
+    }
+    TUnidade(const TUnidade&) = delete;
+    TUnidade& operator=(const TUnidade&) = delete;
+
+    void pontoSalvo()
+    {
+        executaSql(m_job.dataBaseNameThread, "SAVEPOINT etiqueta");
+        m_ponto = true;
+    }
+    // Back to the savepoint after a failure; without one, back to the beginning.
+    void desfaz()
+    {
+        if (m_ponto) {
+            executaSql(m_job.dataBaseNameThread, "ROLLBACK TO SAVEPOINT etiqueta");
+            return;
+        }
+        executaSql(m_job.dataBaseNameThread, "ROLLBACK");
+        m_aberta = false;
+        executaSql(m_job.dataBaseNameThread, "BEGIN");
+        m_aberta = true;
+    }
+    void commit()
+    {
+        m_job.m_unidade = nullptr;
+        executaSql(m_job.dataBaseNameThread, "COMMIT");
+        m_aberta = false;
+    }
+
+private:
+    TGeraEtiquetaTesteira& m_job;
+    std::unique_lock<std::recursive_mutex> m_guard;
+    bool m_aberta = false;
+    bool m_ponto = false;
+};
+
+void TGeraEtiquetaTesteira::pontoSalvoDaUnidade()
+{
+    if (m_unidade)
+        m_unidade->pontoSalvo();
+}
+
+void TGeraEtiquetaTesteira::desfazUnidade()
+{
+    if (m_unidade)
+        m_unidade->desfaz();
+}
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna,
                                              TImpressaoLayout imprime)
@@ -79,17 +125,21 @@ TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etq, bool etqInterna, TImpressaoLayout
         std::lock_guard guard(g_jobsLock);
         ++g_jobsAtivos;
     }
+    const auto tipo = job->etiqueta.usaSpoolImpressora ? TTrabalhadorEtiquetas::TTipo::Spool
+                                                       : TTrabalhadorEtiquetas::TTipo::Porta;
     try {
-        std::thread([job]() mutable {
-            job->executaNaThread();
-            job.reset();
-            std::lock_guard guard(g_jobsLock);
-            --g_jobsAtivos;
-            g_jobsFim.notify_all();
-        }).detach();
+        TTrabalhadorEtiquetas::enfileira(job->dataBaseNameThread, tipo,
+                                         [job](TTrabalhadorEtiquetas& trabalhador) mutable {
+                                             job->executaNoTrabalhador(trabalhador);
+                                             job.reset();
+                                             std::lock_guard guard(g_jobsLock);
+                                             --g_jobsAtivos;
+                                             g_jobsFim.notifica();
+                                         });
     } catch (...) {
         std::lock_guard guard(g_jobsLock);
         --g_jobsAtivos;
+        g_jobsFim.notifica();
         throw;
     }
     return job;
@@ -98,53 +148,52 @@ TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etq, bool etqInterna, TImpressaoLayout
 bool TGeraEtiquetaTesteira::AguardaTermino(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
-    return aguarda(lock, m_fim, timeoutMs, [this] { return m_finalizado; });
+    return m_fim.aguarda(
+        lock, [this] { return m_finalizado; }, timeoutMs);
 }
 
 void TGeraEtiquetaTesteira::AguardaTodos()
 {
-    std::unique_lock lock(g_jobsLock);
-    aguarda(lock, g_jobsFim, -1, [] { return g_jobsAtivos == 0; });
+    {
+        std::unique_lock lock(g_jobsLock);
+        g_jobsFim.aguarda(
+            lock, [] { return g_jobsAtivos == 0; }, -1);
+    }
+    TTrabalhadorEtiquetas::encerraTodos();
 }
 
-void TGeraEtiquetaTesteira::abreConexao()
+TGeraEtiquetaTesteira::TResultado TGeraEtiquetaTesteira::Resultado() const
 {
-    // The source connection belongs to the window thread: read its settings under its lock.
-    TDatabase& origem = TDatabase::byName(m_bancoOrigem);
-    std::lock_guard guard(origem.statementLock());
-    m_conexao.reset();
-    m_conexao = openConnectionLike(origem, dataBaseNameThread);
+    std::lock_guard guard(m_mutex);
+    return m_resultado;
+}
+
+int TGeraEtiquetaTesteira::pausaConfirmacaoMs()
+{
+    bool ok = false;
+    const int ms =
+        ModuleSettings::value(QStringLiteral("Labels/ConfirmationPauseMs")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : 800;
 }
 
 bool TGeraEtiquetaTesteira::reabreConexaoPerdida()
 {
-    if (!m_conexao || PQstatus(m_conexao->handle()) == CONNECTION_OK)
-        return false;
-    abreConexao();
-    return true;
+    return m_trabalhador && m_trabalhador->reabreSePerdida();
 }
 
-void TGeraEtiquetaTesteira::executaNaThread()
+void TGeraEtiquetaTesteira::executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador)
 {
-    m_bancoOrigem = dataBaseNameThread;
-    dataBaseNameThread =
-        m_bancoOrigem + QStringLiteral("#etiqueta") + QString::number(g_numeroJob.fetch_add(1) + 1);
     try {
-        abreConexao();
+        dataBaseNameThread = trabalhador.conexao().databaseName();
     } catch (const std::exception& e) {
-        const Exception* erro = dynamic_cast<const Exception*>(&e);
-        mostraMensagem(QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") +
-                           QLatin1Char('\r') +
-                           (erro ? erro->message() : QString::fromLocal8Bit(e.what())),
-                       12);
+        mostraMensagem(mensagemFalha(e), 12);
         FprocessoTerminado = true;
         finaliza();
         return;
     }
-    TDatabase::setThreadDefaultName(dataBaseNameThread);
+    m_trabalhador = &trabalhador;
     Execute();
-    m_conexao.reset();
-    TDatabase::setThreadDefaultName({});
+    m_trabalhador = nullptr;
     finaliza();
 }
 
@@ -162,19 +211,18 @@ QString TGeraEtiquetaTesteira::mensagemFalha(const std::exception& e)
 
 void TGeraEtiquetaTesteira::finaliza()
 {
-    {
-        std::lock_guard guard(m_mutex);
-        m_finalizado = true;
-    }
-    m_fim.notify_all();
+    std::lock_guard guard(m_mutex);
+    m_resultado = {etiqueta, validouEtq, etiquetaImpressa};
+    m_finalizado = true;
+    m_fim.notifica();
 }
 
 void TGeraEtiquetaTesteira::Execute()
 {
-    // The decision is kept: the lock is released exactly when it was taken.
-    const bool usaTrava = !etiqueta.usaSpoolImpressora;
-    if (usaTrava)
-        TFixCriticalSection::global().Enter();
+    // Port jobs hold the job lock from before their first label to after their last.
+    std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::global(), std::defer_lock);
+    if (!etiqueta.usaSpoolImpressora)
+        trava.lock();
     try {
         FprocessoTerminado = false;
         etiqueta.iteracaoEtiquetas = 0;
@@ -200,8 +248,6 @@ void TGeraEtiquetaTesteira::Execute()
             mostraMensagem(mensagemFalha(e), 12);
     }
     FprocessoTerminado = true;
-    if (usaTrava)
-        TFixCriticalSection::global().Leave();
 }
 
 bool TGeraEtiquetaTesteira::emiteEtiqueta()
@@ -226,50 +272,10 @@ bool TGeraEtiquetaTesteira::emiteEtiqueta()
                 return false;
         }
     }
-    if (validouEtq && e.geraLoteEntrada) {
-        e.producao = 1;
-        RegistraCaixa();
-    }
-    if (e.atualizaLoteAbate == 1)
-        VinculaLotesAbate();
-    if (validouEtq && e.atualizaPrateleira)
-        ReservaPrateleira();
-    if (validouEtq && e.imprimeTesteira) {
-        if (e.seta2ViaImpressa) {
-            marcaSegundaVia(1);
-            TQuery q(dataBaseNameThread);
-            q.SQL() << QStringLiteral(" INSERT INTO NORVA_PCP.SEGUNDA_VIA ( ")
-                    << QStringLiteral("    ID_LOTE_ENTRADA, ")
-                    << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ")
-                    << QStringLiteral("    ESTACAO) ") << QStringLiteral(" VALUES ( ")
-                    << QStringLiteral("    :ID_LOTE_ENTRADA,  ")
-                    << QStringLiteral("    :ID_MOTIVO_SEGUNDA_VIA, ")
-                    << QStringLiteral("    :ESTACAO )");
-            TParam& id = q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA"));
-            e.idLoteEntrada.isNull() ? id.clear(TFieldType::ftFloat)
-                                     : id.setAsFloat(e.idLoteEntrada.toDouble());
-            TParam& motivo = q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"));
-            e.idMotivoSegundaVia.isNull() ? motivo.clear(TFieldType::ftFloat)
-                                          : motivo.setAsFloat(e.idMotivoSegundaVia.toDouble());
-            q.ParamByName(QStringLiteral("ESTACAO")).setAsString(e.nomeTerminal);
-            q.ExecSQL();
-        }
-        bool impressa = false;
-        std::exception_ptr erro;
-        try {
-            impressa = ImprimeLayoutEtiqueta(false);
-            if (impressa)
-                impressa = ImprimeLayoutEtiqueta(true);
-        } catch (...) {
-            erro = std::current_exception();
-        }
-        // Undone also when the print step broke off with an error.
-        if (!impressa && e.seta2ViaImpressa)
-            marcaSegundaVia(0);
-        if (!impressa)
-            cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
-        if (erro)
-            std::rethrow_exception(erro);
+    if (validouEtq && (e.geraLoteEntrada || e.atualizaLoteAbate == 1 || e.atualizaPrateleira ||
+                       e.imprimeTesteira)) {
+        if (!imprime())
+            return false;
     }
     m_caixaPendente = false;
     e.retornoValidacaoTesteira = validouEtq;
@@ -283,12 +289,105 @@ bool TGeraEtiquetaTesteira::emiteEtiqueta()
 
     if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira)) {
         mostraConfirmacao();
-        std::this_thread::sleep_for(kPausaConfirmacao);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausaConfirmacaoMs()));
         ocultaConfirmacao();
     } else {
         e.retornoValidacaoTesteira = etiquetaImpressa;
     }
     return true;
+}
+
+bool TGeraEtiquetaTesteira::imprime()
+{
+    TEtiqueta& e = etiqueta;
+    const bool renderizaAqui = e.imprimeTesteira && !m_imprimeLayout;
+    TEtiquetaRenderizada primaria;
+    TEtiquetaRenderizada secundaria;
+    bool renderizada = false;
+    {
+        TUnidade unidade(*this);
+        try {
+            if (e.geraLoteEntrada) {
+                e.producao = 1;
+                RegistraCaixa();
+            }
+            if (e.atualizaLoteAbate == 1)
+                VinculaLotesAbate();
+            if (validouEtq && e.atualizaPrateleira)
+                ReservaPrateleira();
+            if (validouEtq && e.imprimeTesteira) {
+                if (e.seta2ViaImpressa) {
+                    marcaSegundaVia(1);
+                    insereSegundaVia();
+                }
+                if (renderizaAqui) {
+                    unidade.pontoSalvo();
+                    renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
+                }
+            }
+        } catch (const EAbort&) {
+            // The step's cancellation is part of the transaction.
+            unidade.commit();
+            throw;
+        } catch (...) {
+            // Whatever the label did before the failure goes with its box: cancelled when
+            // the server still has the transaction, never registered when it has not.
+            try {
+                if (m_caixaPendente) {
+                    CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+                    unidade.commit();
+                }
+            } catch (const std::exception&) {
+            }
+            m_caixaPendente = false;
+            throw;
+        }
+        unidade.commit();
+    }
+    if (!validouEtq || !e.imprimeTesteira)
+        return true;
+
+    bool impressa = false;
+    std::exception_ptr erro;
+    try {
+        if (renderizaAqui) {
+            impressa = renderizada && envia(primaria) && envia(secundaria);
+            etiquetaImpressa = impressa;
+        } else {
+            impressa = ImprimeLayoutEtiqueta(false);
+            if (impressa)
+                impressa = ImprimeLayoutEtiqueta(true);
+        }
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    // Undone also when the print step broke off with an error.
+    if (!impressa && e.seta2ViaImpressa)
+        marcaSegundaVia(0);
+    if (!impressa)
+        cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
+    if (erro)
+        std::rethrow_exception(erro);
+    return true;
+}
+
+void TGeraEtiquetaTesteira::insereSegundaVia()
+{
+    TEtiqueta& e = etiqueta;
+    TQuery q(dataBaseNameThread);
+    q.SQL() << QStringLiteral(" INSERT INTO NORVA_PCP.SEGUNDA_VIA ( ")
+            << QStringLiteral("    ID_LOTE_ENTRADA, ")
+            << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    ESTACAO) ")
+            << QStringLiteral(" VALUES ( ") << QStringLiteral("    :ID_LOTE_ENTRADA,  ")
+            << QStringLiteral("    :ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    :ESTACAO )");
+    TParam& id = q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA"));
+    e.idLoteEntrada.isNull() ? id.clear(TFieldType::ftFloat)
+                             : id.setAsFloat(e.idLoteEntrada.toDouble());
+    TParam& motivo = q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"));
+    e.idMotivoSegundaVia.isNull() ? motivo.clear(TFieldType::ftFloat)
+                                  : motivo.setAsFloat(e.idMotivoSegundaVia.toDouble());
+    q.ParamByName(QStringLiteral("ESTACAO")).setAsString(e.nomeTerminal);
+    q.ExecSQL();
 }
 
 void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
@@ -302,21 +401,11 @@ void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
     q.ExecSQL();
 }
 
-bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
-{
-    const bool impressa =
-        m_imprimeLayout ? m_imprimeLayout(*this, secundaria) : imprimeComLayout(secundaria);
-    etiquetaImpressa = impressa;
-    return impressa;
-}
-
-namespace {
-
 // What the layout engine asks of the job.
-class GanchosLayout : public TLayoutEtiquetaHooks
+class TGeraEtiquetaTesteira::TGanchosLayout : public TLayoutEtiquetaHooks
 {
 public:
-    explicit GanchosLayout(TGeraEtiquetaTesteira& job) : m_job(job) {}
+    explicit TGanchosLayout(TGeraEtiquetaTesteira& job) : m_job(job) {}
     void CancelaImpressao(const QString& motivo) override { m_job.CancelaImpressao(motivo); }
     void MarcaRegistroAbate() override { m_job.MarcaRegistroAbate(m_job.etiqueta); }
 
@@ -324,30 +413,55 @@ private:
     TGeraEtiquetaTesteira& m_job;
 };
 
-} // namespace
-
-bool TGeraEtiquetaTesteira::imprimeComLayout(bool secundaria)
+bool TGeraEtiquetaTesteira::renderiza(bool secundaria, TEtiquetaRenderizada& saida)
 {
-    GanchosLayout ganchos(*this);
+    TGanchosLayout ganchos(*this);
     TLayoutEngine engine(
         etiqueta, dataBaseNameThread, ganchos,
         {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
     // The engine's fields are the job's: copied back also when it breaks off.
     auto copiaDeVolta = [&] {
         const TResultadoLayoutEtiqueta& r = engine.resultado();
+        etiquetaImpressa = r.etiquetaImpressa;
         Impressaodll = r.Impressaodll;
         mensagemSincronizada = r.mensagemSincronizada;
         tamanhoFonteMsg = r.tamanhoFonteMsg;
         disparaSomErro = r.disparaSomErro;
     };
     try {
-        const bool impressa = engine.ImprimeLayoutEtiqueta(secundaria);
+        const bool renderizada = engine.Renderiza(secundaria, saida);
         copiaDeVolta();
-        return impressa;
+        return renderizada;
     } catch (...) {
         copiaDeVolta();
         throw;
     }
+}
+
+bool TGeraEtiquetaTesteira::envia(const TEtiquetaRenderizada& saida)
+{
+    const bool enviada = EnviaEtiqueta(saida);
+    if (!enviada)
+        disparaSomErro = true;
+    return enviada;
+}
+
+bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
+{
+    bool impressa = false;
+    if (m_imprimeLayout) {
+        impressa = m_imprimeLayout(*this, secundaria);
+    } else {
+        TEtiquetaRenderizada saida;
+        {
+            TUnidade unidade(*this);
+            impressa = renderiza(secundaria, saida);
+            unidade.commit();
+        }
+        impressa = impressa && envia(saida);
+    }
+    etiquetaImpressa = impressa;
+    return impressa;
 }
 
 void TGeraEtiquetaTesteira::mostraMensagem()

@@ -326,6 +326,19 @@ BEGIN
 END
 $$;
 
+-- The cancellation block: the flags raised around the deletion of the box, for the
+-- transaction only, so that no later statement of the session is taken for a cancellation.
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_lote_entrada__cancela_impressao(
+    p_id_lote_entrada numeric, p_motivo varchar) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true);
+    PERFORM set_config('pkg_lote_entrada.v_motivo_nao_impressao', p_motivo, true);
+    DELETE FROM norva_pcp.lote_entrada WHERE id_lote_entrada = p_id_lote_entrada;
+    PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true);
+END
+$$;
+
 -- Package NORVA_PCP.PKG_CONTA_CORRENTE_LOTE: the lot ledger, one movement per box entry
 -- and per box removed.
 CREATE TABLE IF NOT EXISTS norva_pcp.conta_corrente_lote (

@@ -44,9 +44,9 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
     PrinterEmulator impressora;
     auto job = executa(paraImpressora(impressora.designation()), {});
     ASSERT_TRUE(impressora.waitForJobs(1));
-    const QString numero = job->etiqueta.numeroCaixa;
+    const QString numero = job->Resultado().etiqueta.numeroCaixa;
     EXPECT_EQ(impressora.jobs()[0], ("CX " + numero + "\r\n").toLatin1());
-    EXPECT_TRUE(job->etiquetaImpressa);
+    EXPECT_TRUE(job->Resultado().etiquetaImpressa);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_nao_impresso"), 0);
     EXPECT_EQ(scratch->count("select count(*) from norva_ven.layout_exp"
@@ -59,7 +59,7 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
 TEST_F(JobPrintTest, APrinterThatCannotBeReachedCancelsTheBox)
 {
     auto job = executa(paraImpressora(test::portaRecusada()), {});
-    EXPECT_FALSE(job->etiquetaImpressa);
+    EXPECT_FALSE(job->Resultado().etiquetaImpressa);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
     EXPECT_EQ(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso").toString(),
               "04-Falha na impressão");
