@@ -55,6 +55,11 @@ TDatabase::~TDatabase()
         std::lock_guard guard(registryLock());
         registry().remove(registryKey(m_name));
     }
+    {
+        // No new holder can find it now; wait for those that did.
+        std::unique_lock guard(m_refLock);
+        m_refsGone.wait(guard, [this] { return m_refs == 0; });
+    }
     disconnect();
 }
 
@@ -62,6 +67,32 @@ TDatabase* TDatabase::find(const QString& databaseName)
 {
     std::lock_guard guard(registryLock());
     return registry().value(registryKey(databaseName), nullptr);
+}
+
+TDatabaseRef::TDatabaseRef(const QString& databaseName)
+{
+    std::lock_guard guard(registryLock());
+    TDatabase* db = registry().value(registryKey(databaseName), nullptr);
+    if (!db)
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(databaseName));
+    std::lock_guard hold(db->m_refLock);
+    ++db->m_refs;
+    m_db = db;
+}
+
+TDatabaseRef::TDatabaseRef(TDatabase& database) : m_db(&database)
+{
+    std::lock_guard hold(database.m_refLock);
+    ++database.m_refs;
+}
+
+TDatabaseRef::~TDatabaseRef()
+{
+    if (!m_db)
+        return;
+    std::lock_guard hold(m_db->m_refLock);
+    if (--m_db->m_refs == 0)
+        m_db->m_refsGone.notify_all();
 }
 
 TDatabase& TDatabase::byName(const QString& databaseName)
@@ -72,9 +103,15 @@ TDatabase& TDatabase::byName(const QString& databaseName)
     return *db;
 }
 
+const QString& TDatabase::moduleName()
+{
+    static const QString name = QStringLiteral("Data_Base");
+    return name;
+}
+
 QString TDatabase::defaultName()
 {
-    return t_defaultName.isEmpty() ? QStringLiteral("Data_Base") : t_defaultName;
+    return t_defaultName.isEmpty() ? moduleName() : t_defaultName;
 }
 
 void TDatabase::setThreadDefaultName(const QString& databaseName)
@@ -162,9 +199,19 @@ QString TDatabase::connInfo() const
 }
 
 TTransacao::TTransacao(const QString& databaseName)
-    : m_db(databaseName), m_guard(TDatabase::byName(databaseName).statementLock())
+    : m_db(databaseName), m_guard(m_db->statementLock())
 {
-    TQuery q(m_db);
+    begin();
+}
+
+TTransacao::TTransacao(TDatabase& database) : m_db(database), m_guard(database.statementLock())
+{
+    begin();
+}
+
+void TTransacao::begin()
+{
+    TQuery q(*m_db);
     q.SQL() << QStringLiteral("BEGIN");
     q.ExecSQL();
     m_open = true;
@@ -175,7 +222,7 @@ TTransacao::~TTransacao()
     if (!m_open)
         return;
     try {
-        TQuery q(m_db);
+        TQuery q(*m_db);
         q.SQL() << QStringLiteral("ROLLBACK");
         q.ExecSQL();
     } catch (...) {
@@ -185,7 +232,7 @@ TTransacao::~TTransacao()
 
 void TTransacao::commit()
 {
-    TQuery q(m_db);
+    TQuery q(*m_db);
     q.SQL() << QStringLiteral("COMMIT");
     q.ExecSQL();
     m_open = false;

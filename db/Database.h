@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -24,11 +25,17 @@ public:
     TDatabase& operator=(const TDatabase&) = delete;
 
     // Case-insensitive lookup in the registry of live databases; nullptr when absent.
+    // The pointer is only as good as the caller's knowledge that the object lives on:
+    // code that cannot know it (a query by name, a transaction by name) holds a
+    // TDatabaseRef instead, which a concurrent close waits for.
     static TDatabase* find(const QString& databaseName);
     // As find(), but a missing name is an EDatabaseError.
     static TDatabase& byName(const QString& databaseName);
 
-    // The name that TQuery and the routines use when none is given: "Data_Base", or
+    // The name of the module's database, the one that adopts the host's connection:
+    // "Data_Base". Windows and routines spell it through here, never as a literal.
+    static const QString& moduleName();
+    // The name that TQuery and the routines use when none is given: moduleName(), or
     // whatever the current thread chose (a label job works on its own connection).
     static QString defaultName();
     static void setThreadDefaultName(const QString& databaseName);
@@ -69,27 +76,65 @@ public:
     QHash<QByteArray, QByteArray>& preparedStatements() { return m_prepared; }
 
 private:
+    friend class TDatabaseRef;
+
     QString m_name;
     QStringList m_params;
     PGconn* m_handle = nullptr;
     bool m_owned = false;
     std::recursive_mutex m_lock;
     QHash<QByteArray, QByteArray> m_prepared;
+    // Holders of a TDatabaseRef; the destructor waits until none is left.
+    std::mutex m_refLock;
+    std::condition_variable m_refsGone;
+    int m_refs = 0;
+};
+
+// A database found by name and kept alive while held: the lookup and the hold happen
+// under the registry's lock, and the database's destructor (after taking the name out of
+// the registry) waits until every holder has let go. A thread must not destroy a
+// database while it holds a reference to it itself.
+class TDatabaseRef
+{
+public:
+    // The database of that name (without regard to case); EDatabaseError when absent.
+    explicit TDatabaseRef(const QString& databaseName);
+    // An explicit database the caller keeps alive: held all the same.
+    explicit TDatabaseRef(TDatabase& database);
+    ~TDatabaseRef();
+    TDatabaseRef(TDatabaseRef&& other) noexcept : m_db(other.m_db) { other.m_db = nullptr; }
+    TDatabaseRef(const TDatabaseRef&) = delete;
+    TDatabaseRef& operator=(const TDatabaseRef&) = delete;
+    TDatabaseRef& operator=(TDatabaseRef&&) = delete;
+
+    TDatabase& operator*() const { return *m_db; }
+    TDatabase* operator->() const { return m_db; }
+    TDatabase& get() const { return *m_db; }
+
+private:
+    TDatabase* m_db = nullptr;
 };
 
 // One unit of work sent as a transaction on a connection that otherwise runs in
-// autocommit; rolled back unless commit() was reached.
+// autocommit; rolled back unless commit() was reached. It holds the connection's statement
+// lock from BEGIN to COMMIT or ROLLBACK, so no other thread's statement slips in between.
 class TTransacao
 {
 public:
     explicit TTransacao(const QString& databaseName = TDatabase::defaultName());
+    // On a database the caller holds and keeps alive.
+    explicit TTransacao(TDatabase& database);
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
     TTransacao& operator=(const TTransacao&) = delete;
     void commit();
 
+    TDatabase& database() const { return *m_db; }
+
 private:
-    QString m_db;
+    void begin();
+
+    TDatabaseRef m_db;
     std::unique_lock<std::recursive_mutex> m_guard;
     bool m_open = false;
 };

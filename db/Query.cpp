@@ -277,6 +277,11 @@ void TParam::clear(TFieldType type)
 
 TQuery::TQuery(const QString& databaseName) : m_databaseName(databaseName) {}
 
+TQuery::TQuery(TDatabase& database)
+    : m_databaseName(database.databaseName()), m_database(&database)
+{
+}
+
 TQuery::~TQuery()
 {
     Close();
@@ -286,6 +291,14 @@ void TQuery::setDatabaseName(const QString& name)
 {
     Close();
     m_databaseName = name;
+    m_database = nullptr;
+}
+
+void TQuery::setDatabase(TDatabase& database)
+{
+    Close();
+    m_databaseName = database.databaseName();
+    m_database = &database;
 }
 
 QStringList TQuery::paramNames() const
@@ -381,7 +394,9 @@ void TQuery::run(bool expectRows)
         pointers.push_back(v.isNull() ? nullptr : values.back().constData());
     }
 
-    TDatabase& db = TDatabase::byName(m_databaseName);
+    // Held for the round trip: a concurrent close of a database found by name waits.
+    const TDatabaseRef ref = m_database ? TDatabaseRef(*m_database) : TDatabaseRef(m_databaseName);
+    TDatabase& db = *ref;
     std::lock_guard guard(db.statementLock());
     PGconn* conn = db.handle();
     if (!conn)

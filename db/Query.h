@@ -86,7 +86,7 @@ private:
     int m_index = 0;
 };
 
-// A short-lived statement on a named database: SQL lines, named parameters (":name")
+// A short-lived statement on a database, given by name or explicitly: SQL lines, named parameters (":name")
 // sent as real bind parameters, and a forward cursor over the rows of the result.
 //
 // Column names are reported as Oracle reports them: a name without capitals (what an
@@ -95,13 +95,21 @@ private:
 class TQuery
 {
 public:
+    // On the database of that name, looked up (and held) at each run.
     explicit TQuery(const QString& databaseName = TDatabase::defaultName());
+    // On this database, which the caller keeps alive as long as the query runs.
+    explicit TQuery(TDatabase& database);
     ~TQuery();
     TQuery(const TQuery&) = delete;
     TQuery& operator=(const TQuery&) = delete;
 
     const QString& databaseName() const { return m_databaseName; }
+    // Switches to the database of that name (no explicit database any more).
     void setDatabaseName(const QString& name);
+    // Switches to this database, kept alive by the caller.
+    void setDatabase(TDatabase& database);
+    // The explicit database, or nullptr when the query works by name.
+    TDatabase* database() const { return m_database; }
 
     QStringList& SQL() { return m_sql; }
     const QStringList& SQL() const { return m_sql; }
@@ -136,6 +144,7 @@ private:
     void buildFields();
 
     QString m_databaseName;
+    TDatabase* m_database = nullptr;
     QStringList m_sql;
     std::vector<std::unique_ptr<TParam>> m_params;
     PGresult* m_result = nullptr;

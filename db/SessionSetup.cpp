@@ -30,22 +30,22 @@ void Database1AfterConnect(TDatabase& db)
     {
         // PostgreSQL enters a role by membership; the role password is checked by the
         // server so that a wrong setting still fails as it did.
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.CONFERE_SENHA_PAPEL(:senha) FROM DUAL");
         q.ParamByName(QStringLiteral("senha"))
             .setAsString(ModuleSettings::value(QStringLiteral("Database/RolePassword")));
         q.Open();
-        TQuery r(db.databaseName());
+        TQuery r(db);
         r.SQL() << QStringLiteral("SET ROLE NORVA_USER");
         r.ExecSQL();
     }
     {
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.SET_NLS_PARAMETERS() FROM DUAL");
         q.Open();
     }
     {
-        TQuery q(db.databaseName());
+        TQuery q(db);
         q.SQL() << QStringLiteral("SELECT NORVA.PKG_NORVA__SET_EMPRESA(:empresa) FROM DUAL");
         q.ParamByName(QStringLiteral("empresa"))
             .setAsFloat(companyFromParam(db.paramValue(QStringLiteral("DEFAULT COMPANY"))));

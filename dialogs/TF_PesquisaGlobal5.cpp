@@ -41,7 +41,7 @@ struct CursorEspera
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : Protegido<QDialog>(parent), Query(QStringLiteral("Data_Base"))
+    : Protegido<QDialog>(parent), Query(TDatabase::moduleName())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));

@@ -12,7 +12,7 @@
 namespace norva {
 
 TDataModule_Library::TDataModule_Library(QObject* parent)
-    : QObject(parent), m_database1(QStringLiteral("Data_Base"))
+    : QObject(parent), m_database1(TDatabase::moduleName())
 {
     m_database1.afterConnect = Database1AfterConnect;
     DataModuleCreate();
@@ -49,7 +49,7 @@ QString TDataModule_Library::localized(const QString& key, const QString& builtI
 
 void TDataModule_Library::SetEmpresa(double codigoEmpresa)
 {
-    TQuery q(m_database1.databaseName());
+    TQuery q(m_database1);
     q.SQL() << QStringLiteral("SELECT NORVA.PKG_NORVA__SET_EMPRESA(:empresa) FROM DUAL");
     q.ParamByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q.Open();

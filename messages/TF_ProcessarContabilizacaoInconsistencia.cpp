@@ -30,7 +30,7 @@ const Coluna kColunas[] = {
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : TF_Single_Form5(parent), Q_Inconsistencia(QStringLiteral("Data_Base")),
+    : TF_Single_Form5(parent), Q_Inconsistencia(TDatabase::moduleName()),
       m_impressora(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));

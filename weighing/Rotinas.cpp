@@ -436,7 +436,7 @@ void gravaPortaBalanca(const TParametrizacaoPeriferico& p, const QString& porta)
 {
     if (porta.trimmed().isEmpty())
         return;
-    TQuery q(QStringLiteral("data_base"));
+    TQuery q(TDatabase::moduleName());
     q.SQL() << QStringLiteral("SELECT norva_pcp.pkg_parametro_balanca_item__setar_porta_serial_"
                               "balanca(:p_id_parametro_balanca_item, :p_porta)");
     q.ParamByName(QStringLiteral("p_id_parametro_balanca_item"))

@@ -2,7 +2,13 @@
 #include "Exceptions.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <optional>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <libpq-fe.h>
+#include <thread>
 
 using namespace norva;
 using norva::test::DbTest;
@@ -47,6 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class QueryTest : public DbTest
 {
+protected:
+    // A connection of the module's own enters the module's role, as the module's
+    // set-up does.
+    static void entraPapel(TDatabase& db)
+    {
+        TQuery q(db);
+        q.SQL() << QStringLiteral("SET ROLE NORVA_USER");
+        q.ExecSQL();
+    }
 };
 
 TEST_F(QueryTest, BindsEveryDeclaredType)
@@ -179,4 +194,121 @@ TEST_F(QueryTest, DisconnectingAnAdoptedHandleLeavesItOpen)
     database->adoptHandle(hostConnection);
     q.Open();
     EXPECT_EQ(q.Fields(0).asInteger(), 1);
+}
+
+TEST_F(QueryTest, QueriesAndTransactionsTakeAnExplicitDatabase)
+{
+    // A database of its own, on a connection of its own: a query made on it goes there
+    // whatever the thread's default name is.
+    TDatabase propria(QStringLiteral("Propria"));
+    propria.open(scratch->operatorConnInfo());
+    entraPapel(propria);
+    TDatabase::setThreadDefaultName(QStringLiteral("Nenhuma"));
+    {
+        TQuery q(propria);
+        EXPECT_EQ(q.databaseName(), QStringLiteral("Propria"));
+        EXPECT_EQ(q.database(), &propria);
+        q.SQL() << QStringLiteral("select pg_backend_pid() pid");
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(propria.handle()));
+        EXPECT_NE(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(hostConnection));
+        // Switching to a name drops the explicit database.
+        q.setDatabaseName(TDatabase::moduleName());
+        EXPECT_EQ(q.database(), nullptr);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(hostConnection));
+        q.setDatabase(propria);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("pid")).asInteger(), PQbackendPID(propria.handle()));
+    }
+    {
+        TTransacao t(propria);
+        EXPECT_EQ(&t.database(), &propria);
+        TQuery q(propria);
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito')");
+        q.ExecSQL();
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 0);
+    {
+        TTransacao t(propria);
+        TQuery q(propria);
+        q.SQL() << QStringLiteral("insert into norva_fis.empresa values (8, 'Oito')");
+        q.ExecSQL();
+        t.commit();
+    }
+    EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 1);
+    TDatabase::setThreadDefaultName({});
+}
+
+TEST_F(QueryTest, TheModuleDatabaseHasOneSpelling)
+{
+    EXPECT_EQ(TDatabase::moduleName(), QStringLiteral("Data_Base"));
+    EXPECT_EQ(TDatabase::defaultName(), TDatabase::moduleName());
+    EXPECT_EQ(TDatabase::find(TDatabase::moduleName()), database.get());
+}
+
+TEST_F(QueryTest, ADatabaseIsNotFreedWhileSomeoneHoldsIt)
+{
+    auto fechada = std::make_unique<TDatabase>(QStringLiteral("Fechada"));
+    std::optional<TDatabaseRef> ref;
+    ref.emplace(QStringLiteral("FECHADA"));
+    EXPECT_EQ(&ref->get(), fechada.get());
+    std::atomic<bool> destruida{false};
+    std::thread fecha([&] {
+        fechada.reset();
+        destruida = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The name is gone at once, the object waits for its holder.
+    EXPECT_FALSE(destruida.load());
+    EXPECT_EQ(TDatabase::find(QStringLiteral("Fechada")), nullptr);
+    EXPECT_THROW(TDatabaseRef(QStringLiteral("Fechada")), EDatabaseError);
+    ref.reset();
+    fecha.join();
+    EXPECT_TRUE(destruida.load());
+}
+
+TEST_F(QueryTest, QueriesByNameSurviveADatabaseClosedUnderThem)
+{
+    // One thread opens and closes a database of that name over and over (each time on a
+    // connection of its own that nobody else uses); another runs queries by its name. A
+    // query either finds no database or runs to the end on a live one: never on a freed
+    // object (the sanitizer build tells).
+    PGconn* conexao = norva::test::connectOrFail(scratch->operatorConnInfo());
+    std::atomic<bool> fim{false};
+    std::atomic<int> executadas{0};
+    std::atomic<int> ausentes{0};
+    std::atomic<int> outras{0};
+    std::thread consultas([&] {
+        while (!fim) {
+            try {
+                TQuery q(QStringLiteral("Volatil"));
+                q.SQL() << QStringLiteral("select 1");
+                q.Open();
+                ++executadas;
+            } catch (const EDatabaseError& e) {
+                if (e.message().contains(QStringLiteral("not found")))
+                    ++ausentes;
+                else
+                    ++outras;
+            }
+        }
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 1500 || executadas < 50) {
+        {
+            TDatabase volatil(QStringLiteral("Volatil"));
+            volatil.adoptHandle(conexao);
+            std::this_thread::yield();
+        }
+        std::this_thread::yield();
+        if (relogio.elapsed() > 20000)
+            break;
+    }
+    fim = true;
+    consultas.join();
+    PQfinish(conexao);
+    EXPECT_GE(executadas.load(), 50);
+    EXPECT_EQ(outras.load(), 0);
 }
