@@ -33,7 +33,7 @@ void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)
         id.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(id.toDouble());
     };
     if (etiqueta.atualizaPrateleira) {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(" UPDATE /*PRG #8214*/ norva_pcp.item_prateleira ")
                 << QStringLiteral("    SET id_lote_entrada = null ")
                 << QStringLiteral("  WHERE id_lote_entrada = :id_lote_entrada ");
@@ -44,7 +44,7 @@ void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)
         return;
     // The block as one server call: the flags are raised around the deletion and belong
     // to its transaction only. Outside a label's transaction it commits on its own.
-    TQuery q(dataBaseNameThread);
+    TQuery q(banco());
     q.SQL() << QStringLiteral(
         " select /*PRG #8214*/ norva_pcp.pkg_lote_entrada__cancela_impressao(:id_lote_entrada, "
         ":motivo) from dual ");

@@ -23,7 +23,7 @@ std::mutex g_jobsLock;
 TEspera g_jobsFim;
 int g_jobsAtivos = 0;
 
-void executaSql(const QString& banco, const char* sql)
+void executaSql(TDatabase& banco, const char* sql)
 {
     TQuery q(banco);
     q.SQL() << QLatin1String(sql);
@@ -39,9 +39,9 @@ class TGeraEtiquetaTesteira::TUnidade
 {
 public:
     explicit TUnidade(TGeraEtiquetaTesteira& job)
-        : m_job(job), m_guard(TDatabase::byName(job.dataBaseNameThread).statementLock())
+        : m_job(job), m_banco(job.banco()), m_guard(m_banco.statementLock())
     {
-        executaSql(m_job.dataBaseNameThread, "BEGIN");
+        executaSql(m_banco, "BEGIN");
         m_aberta = true;
         m_job.m_unidade = this;
     }
@@ -51,7 +51,7 @@ public:
         if (!m_aberta)
             return;
         try {
-            executaSql(m_job.dataBaseNameThread, "ROLLBACK");
+            executaSql(m_banco, "ROLLBACK");
         } catch (const std::exception&) {
             // A lost connection has rolled back on the server already.
         }
@@ -61,30 +61,31 @@ public:
 
     void pontoSalvo()
     {
-        executaSql(m_job.dataBaseNameThread, "SAVEPOINT etiqueta");
+        executaSql(m_banco, "SAVEPOINT etiqueta");
         m_ponto = true;
     }
     // Back to the savepoint after a failure; without one, back to the beginning.
     void desfaz()
     {
         if (m_ponto) {
-            executaSql(m_job.dataBaseNameThread, "ROLLBACK TO SAVEPOINT etiqueta");
+            executaSql(m_banco, "ROLLBACK TO SAVEPOINT etiqueta");
             return;
         }
-        executaSql(m_job.dataBaseNameThread, "ROLLBACK");
+        executaSql(m_banco, "ROLLBACK");
         m_aberta = false;
-        executaSql(m_job.dataBaseNameThread, "BEGIN");
+        executaSql(m_banco, "BEGIN");
         m_aberta = true;
     }
     void commit()
     {
         m_job.m_unidade = nullptr;
-        executaSql(m_job.dataBaseNameThread, "COMMIT");
+        executaSql(m_banco, "COMMIT");
         m_aberta = false;
     }
 
 private:
     TGeraEtiquetaTesteira& m_job;
+    TDatabase& m_banco;
     std::unique_lock<std::recursive_mutex> m_guard;
     bool m_aberta = false;
     bool m_ponto = false;
@@ -176,6 +177,11 @@ int TGeraEtiquetaTesteira::pausaConfirmacaoMs()
     return ok && ms >= 0 ? ms : 800;
 }
 
+TDatabase& TGeraEtiquetaTesteira::banco() const
+{
+    return m_banco ? *m_banco : TDatabase::byName(dataBaseNameThread);
+}
+
 bool TGeraEtiquetaTesteira::reabreConexaoPerdida()
 {
     return m_trabalhador && m_trabalhador->reabreSePerdida();
@@ -184,7 +190,8 @@ bool TGeraEtiquetaTesteira::reabreConexaoPerdida()
 void TGeraEtiquetaTesteira::executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador)
 {
     try {
-        dataBaseNameThread = trabalhador.conexao().databaseName();
+        m_banco = &trabalhador.conexao();
+        dataBaseNameThread = m_banco->databaseName();
     } catch (const std::exception& e) {
         mostraMensagem(mensagemFalha(e), 12);
         FprocessoTerminado = true;
@@ -194,6 +201,7 @@ void TGeraEtiquetaTesteira::executaNoTrabalhador(TTrabalhadorEtiquetas& trabalha
     m_trabalhador = &trabalhador;
     Execute();
     m_trabalhador = nullptr;
+    m_banco = nullptr;
     finaliza();
 }
 
@@ -374,7 +382,7 @@ bool TGeraEtiquetaTesteira::imprime()
 void TGeraEtiquetaTesteira::insereSegundaVia()
 {
     TEtiqueta& e = etiqueta;
-    TQuery q(dataBaseNameThread);
+    TQuery q(banco());
     q.SQL() << QStringLiteral(" INSERT INTO NORVA_PCP.SEGUNDA_VIA ( ")
             << QStringLiteral("    ID_LOTE_ENTRADA, ")
             << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    ESTACAO) ")
@@ -392,7 +400,7 @@ void TGeraEtiquetaTesteira::insereSegundaVia()
 
 void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
 {
-    TQuery q(dataBaseNameThread);
+    TQuery q(banco());
     q.SQL() << QStringLiteral(" update /*PRG #8214*/ norva_pcp.lote_entrada ")
             << (valor == 1 ? QStringLiteral("    set segunda_via = 1 ")
                            : QStringLiteral("    set segunda_via = 0 "))
@@ -417,7 +425,7 @@ bool TGeraEtiquetaTesteira::renderiza(bool secundaria, TEtiquetaRenderizada& sai
 {
     TGanchosLayout ganchos(*this);
     TLayoutEngine engine(
-        etiqueta, dataBaseNameThread, ganchos,
+        etiqueta, banco(), ganchos,
         {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
     // The engine's fields are the job's: copied back also when it breaks off.
     auto copiaDeVolta = [&] {

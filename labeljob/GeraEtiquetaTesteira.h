@@ -133,6 +133,9 @@ private:
     class TUnidade;
     class TGanchosLayout;
 
+    // The database of every statement of the job: the worker's connection once started,
+    // otherwise the one dataBaseNameThread names.
+    TDatabase& banco() const;
     bool emiteEtiqueta();
     // Inside the label's transaction: a savepoint, and the way back to it.
     void pontoSalvoDaUnidade();
@@ -187,6 +190,8 @@ private:
     // The box this label registered and has neither printed nor cancelled yet.
     bool m_caixaPendente = false;
     TTrabalhadorEtiquetas* m_trabalhador = nullptr;
+    // The worker's connection while the job runs on it.
+    TDatabase* m_banco = nullptr;
     // The open transaction of the current label; null outside it.
     TUnidade* m_unidade = nullptr;
     // The line's factory code, company and box-number format, read once per job.

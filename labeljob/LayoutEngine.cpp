@@ -118,9 +118,9 @@ const std::vector<TParametroLayout>& ParametrosLayout()
     return tabela;
 }
 
-TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
-                             TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado)
-    : m_dados(dados), m_banco(dataBaseNameThread), m_hooks(hooks), m_resultado(estado)
+TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
+                             const TResultadoLayoutEtiqueta& estado)
+    : m_dados(dados), m_banco(banco), m_hooks(hooks), m_resultado(estado)
 {
 }
 
@@ -257,7 +257,7 @@ bool TLayoutEngine::Renderiza(bool secundaria, TEtiquetaRenderizada& saida)
         return true;
     const double idLayout =
         secundaria ? m_dados.idLayoutImpressaoSecundaria : m_dados.idLayoutImpressao;
-    BancoDaThread banco(m_banco);
+    BancoDaThread banco(m_banco.databaseName());
 
     TLayout layout;
     bool modelo = false;
@@ -426,7 +426,7 @@ bool TLayoutEngine::renderizaRegistro(const TLayout& layout, double idLayout,
     // Closing work, whatever happened above; a failing mark ends the job.
     m_resultado.Impressaodll = false;
     if (idLayout != 0)
-        MarcaUsoLayout(m_banco, idLayout);
+        MarcaUsoLayout(m_banco.databaseName(), idLayout);
     if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade &&
         !m_dados.cracha.trimmed().isEmpty())
         m_hooks.MarcaRegistroAbate();

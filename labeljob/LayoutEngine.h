@@ -58,9 +58,9 @@ const std::vector<TParametroLayout>& ParametrosLayout();
 class TLayoutEngine
 {
 public:
-    // dataBaseNameThread: the database the job works on.
-    TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
-                  TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado = {});
+    // banco: the database the job works on, kept alive by the caller.
+    TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
+                  const TResultadoLayoutEtiqueta& estado = {});
 
     // Renders the primary (false) or secondary (true) layout of the box into saida. True
     // when there is a label to send or nothing to print (saida then sends nothing).
@@ -99,7 +99,7 @@ private:
     void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro);
 
     TEtiqueta m_dados;
-    QString m_banco;
+    TDatabase& m_banco;
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
     QString m_instrucao;

@@ -37,7 +37,7 @@ QString ComporNumeroCaixa(const QString& formato, double imprimeEmpresa, double 
 QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
 {
     try {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(" select /*PRG #8214*/         lp.codigo_fabrica    from "
                                   "norva_pcp.linha_producao lp   where lp.id_linha_producao = "
                                   ":id_linha_producao ");
@@ -50,7 +50,7 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
         const QVariant empresa = RetornaCampo(
             QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
             QStringLiteral("ID_LINHA_PRODUCAO"), etiqueta.idLinhaProducao);
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(" select /*PRG #8214*/ p.*,         e.sif,         "
                                   "p.imprime_empresa    from norva_pcp.parametro_numero_etiqueta "
                                   "p,         norva_fis.empresa e   where p.codigo_empresa = "
@@ -77,7 +77,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
     if (e.validaPcPrdRastreabilidade) {
         try {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL()
                 << QStringLiteral("SELECT /*PRG# 8214*/ ROUND(COALESCE(E.PECAS_ENTRADA,0) - "
                                   "(COALESCE(S.PECAS_PRODUTO,0) + COALESCE(G.PECAS_GRUPO,0) + "
@@ -270,7 +270,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                   20);
         if (validouEtq) {
             try {
-                TQuery q(dataBaseNameThread);
+                TQuery q(banco());
                 q.SQL() << QStringLiteral(" SELECT /*PRG #8214*/ i.situacao ,                    ")
                         << QStringLiteral("        i.quantidade_produzida                        ")
                         << QStringLiteral("   FROM norva_pcp.item_tabela_pcp i,                  ")
@@ -298,7 +298,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         }
         if (validouEtq && e.OrdemProducaoGenerica) {
             try {
-                TQuery q(dataBaseNameThread);
+                TQuery q(banco());
                 q.SQL() << QStringLiteral(" SELECT /*PRG #8214*/ COUNT(1) quantidade, ")
                         << QStringLiteral("        SUM(l.peso) peso, ")
                         << QStringLiteral("        i.situacao, ")
@@ -332,7 +332,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
                                   (e.etiquetaRetornoMateriaPrima ? e.qtdEtiquetas : 1);
                     if (q.FieldByName(QStringLiteral("quantidade_produzir")).asFloat() <
                         projetado) {
-                        TQuery u(dataBaseNameThread);
+                        TQuery u(banco());
                         u.SQL()
                             << QStringLiteral(" update /*PRG #8214*/ norva_pcp.item_tabela_pcp ")
                             << QStringLiteral("    set situacao = 'C' ")
@@ -382,7 +382,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
     if (validouEtq && e.validarDataValidade) {
         try {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL() << QStringLiteral(
                 "SELECT /*PRG #8214*/ COALESCE(dias_futuros_estoque,0) dias_futuros_estoque   FROM "
                 "norva_ven.produto pr,        norva_mat.almoxarifado a,        "
@@ -414,7 +414,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
     auto ordemIniciada = [&] {
         try {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL() << QStringLiteral("SELECT /*PRG #8214*/ "
                                       "substr(norva_pcp.pkg_historico_horas_tabela_pcp__situacao_"
                                       "tabela_pcp(:id_tabela_pcp),1,30) situacao FROM dual");
@@ -431,7 +431,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         ordemIniciada();
     if (validouEtq && rendimento && e.producao == 1) {
         try {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL() << QStringLiteral(
                 "SELECT /*PRG #8214*/ 1   FROM norva_ven.produto p,        norva_pcp.grupo g,      "
                 "  norva_pcp.familia f,        norva_pcp.familia_materia_prima mp,        "
@@ -472,7 +472,7 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
         ordemIniciada();
     if (e.etiquetaRetornoMateriaPrima) {
         try {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL()
                 << QStringLiteral("SELECT /*PRG #8214*/ OP.ID_ORDEM_PRODUCAO,")
                 << QStringLiteral("       COALESCE(PE.PESO_ENTRADA,0) PESO_ENTRADA,")

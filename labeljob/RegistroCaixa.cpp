@@ -95,7 +95,7 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
     e.idLoteEntradaGerado = QVariant();
     try {
         // The id is drawn inside the insert: one round trip, and no id without its box.
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(R"( INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada
 (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento,
  especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, tara_total,
@@ -176,7 +176,7 @@ RETURNING id_lote_entrada)");
                     internas << c->FieldValue(QStringLiteral("ID"));
             });
             for (const QVariant& interna : internas) {
-                TQuery u(dataBaseNameThread);
+                TQuery u(banco());
                 u.SQL()
                     << QStringLiteral("       UPDATE NORVA_PCP.ETIQUETA_INTERNA                ")
                     << QStringLiteral("          SET ID_LOTE_ENTRADA  = :id_lote_entrada       ")
@@ -197,7 +197,7 @@ RETURNING id_lote_entrada)");
         }
 
         if (e.geraProducaoAutomatica) {
-            TQuery i(dataBaseNameThread);
+            TQuery i(banco());
             i.SQL() << QStringLiteral(" insert into norva_pcp.producao_automatica                  "
                                       "                                                ")
                     << QStringLiteral("      (id_producao_automatica, id_linha_producao,  "
@@ -242,7 +242,7 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
     const TListaLoteAbate lista = std::exchange(etiqueta.listaLoteAbate, {});
     try {
         for (const TLoteAbate& lote : lista) {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL()
                 << QStringLiteral(" with atualizado as (                                       ")
                 << QStringLiteral("   update/*prg #8214*/ norva_pcp.lote_entrada_lote_abate    ")
@@ -277,7 +277,7 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
 bool TGeraEtiquetaTesteira::ReservaPrateleira()
 {
     try {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(
             " select /*PRG #8214*/ norva_pcp.reserva_prateleira(:tipo_prateleira, "
             ":sequencial_produto, :numero_caixa) from dual ");
@@ -306,7 +306,7 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
         QStringLiteral("   AND DATA_ABATE     = :DATA_ABATE  "),
         QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA ")};
     if (!etq.seta2ViaImpressa) {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() = marcaImpresso;
         bind(q);
         q.ExecSQL();
@@ -315,7 +315,7 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
     // One statement, atomic as the block was and usable inside the label's transaction:
     // records already printed become second copies, and only when there were none are the
     // records marked printed.
-    TQuery q(dataBaseNameThread);
+    TQuery q(banco());
     q.SQL() << QStringLiteral(R"( WITH segunda AS (
    UPDATE NORVA_PEC.REGISTRO_ABATE
       SET SEGUNDA_VIA = 1,

@@ -137,7 +137,7 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
 
     MessageRecorder mensagens;
     FakeHooks job;
-    TLayoutEngine engine(dados, QStringLiteral("Data_Base"), job);
+    TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job);
     const bool resultado = engine.ImprimeLayoutEtiqueta(false);
 
     const QJsonObject esperado = caso["esperado"].toObject();

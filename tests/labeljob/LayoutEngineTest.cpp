@@ -78,7 +78,7 @@ protected:
 
     bool imprime(bool secundaria = false)
     {
-        TLayoutEngine engine(dados, "Data_Base", job, estado);
+        TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job, estado);
         const bool r = engine.ImprimeLayoutEtiqueta(secundaria);
         resultado = engine.resultado();
         arquivo = engine.arquivoEtiqueta();
@@ -318,7 +318,7 @@ TEST_F(LayoutEngineTest, TemplateParametersAreTheOnesTheStoredQueryUses)
 {
     TParametrosEtiquetaList lista;
     dados.dataProducao = QDateTime(QDate(2026, 12, 15), QTime(6, 0));
-    TLayoutEngine comData(dados, "Data_Base", job);
+    TLayoutEngine comData(dados, TDatabase::byName(TDatabase::moduleName()), job);
     comData.PreencheParametrosModelo("select :peso, :DATA, :Numero_Caixa, :OUTRO, :BANDA from dual",
                                      lista);
     ASSERT_EQ(lista.Count(), 4);

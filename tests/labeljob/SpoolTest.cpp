@@ -144,7 +144,7 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
     dados.numeroCaixa = "000900";
     dados.usaSpoolImpressora = true;
     FakeHooks job;
-    TLayoutEngine engine(dados, "Data_Base", job);
+    TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job);
     EXPECT_FALSE(engine.ImprimeLayoutEtiqueta(false));
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
