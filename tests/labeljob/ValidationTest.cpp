@@ -398,3 +398,38 @@ TEST_F(ChecagemTest, TheBoxThatCompletesAGenericItemClosesItAndTheNextIsRefused)
     EXPECT_FALSE(seguinte->validouEtq);
     EXPECT_THAT(textosMensagens(), ::testing::ElementsAre("Item já concluído!"));
 }
+
+// The dates of a running job are checked against the clock of the server, read on the
+// job's own connection: here twenty days behind the workstation, for that connection only.
+TEST_F(LabelJobTest, DatesFollowTheServerClockOfTheJobsOwnConnection)
+{
+    scratch->exec(
+        QStringLiteral("alter database \"%1\" set norva.deslocamento_relogio = '-20 days'")
+            .arg(scratch->name()));
+    scratch->exec(
+        "insert into norva_mat.parametro_materiais (codigo_empresa, dias_futuros_estoque) values "
+        "(1, 3);"
+        "insert into norva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (5, 1);"
+        "update norva_ven.produto set codigo_almoxarifado = 5");
+
+    // Expired by the workstation's clock, not by the server's.
+    TEtiqueta vencida = etiquetaValida();
+    vencida.dataValidade = QDateTime(QDate::currentDate().addDays(-5), QTime(0, 0));
+    executa(vencida, impressoraOk());
+    EXPECT_EQ(impressas().size(), 1);
+    EXPECT_TRUE(mensagens().empty()) << textosMensagens().join('|').toStdString();
+
+    // Allowed by the workstation's clock, too far ahead of the server's.
+    TEtiqueta futura = etiquetaValida();
+    futura.validarDataValidade = true;
+    futura.dataProducao = QDateTime(QDate::currentDate().addDays(-16), QTime(0, 0));
+    executa(futura, impressoraOk());
+    EXPECT_EQ(impressas().size(), 1);
+    EXPECT_THAT(textosMensagens(),
+                ::testing::ElementsAre("Data de Produção(" + hojeMais(-16) + ") inválida!!\r" +
+                                       "A maior data possível setada nos parâmetros de Materiais "
+                                       "(parâmetro \"Dias Futuro Estoque\") é " +
+                                       hojeMais(-17) +
+                                       ".\rAltere o parâmetro ou modifique a data "
+                                       "de produção na Ordem de Produção."));
+}
