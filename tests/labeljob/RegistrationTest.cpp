@@ -1,7 +1,9 @@
 #include "LabelJobFixture.h"
+#include "Query.h"
 #include "RegistroCaixa.h"
 
 #include <gmock/gmock.h>
+#include <libpq-fe.h>
 
 using namespace norva;
 using norva::test::LabelJobTest;
@@ -289,6 +291,27 @@ TEST_F(PrateleiraTest, AfterAFullShelfTakesTheLowestFreePlaceOfEachShelf)
         "update norva_pcp.item_prateleira set id_lote_entrada = 1 where id_item_prateleira"
         " in (21, 22, 23, 11)");
     EXPECT_EQ(reserva("P").toInt(), 12);
+}
+
+TEST_F(PrateleiraTest, TwoJobsAtOnceNeverTakeTheSamePlace)
+{
+    // Another station's label is taking its place, not yet committed.
+    PGconn* outra = test::connectOrFail(scratch->adminConnInfo());
+    auto executa = [outra](const char* sql) { PQclear(PQexec(outra, sql)); };
+    executa("begin;"
+            "insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa) values"
+            " (901, 'CX901');"
+            "select norva_pcp.reserva_prateleira('P', 500, 'CX901')");
+    // Blocking on that place would be a failure too, not a wait.
+    TQuery limite;
+    limite.SQL() << "set lock_timeout = '5s'";
+    limite.ExecSQL();
+    EXPECT_EQ(reserva("P").toInt(), 11);
+    executa("commit");
+    PQfinish(outra);
+    EXPECT_EQ(scratch->count("select id_item_prateleira from norva_pcp.item_prateleira"
+                             " where id_lote_entrada = 901"),
+              21);
 }
 
 TEST_F(PrateleiraTest, NoShelfOfTheProductTakesNothingAndIsNoFailure)
