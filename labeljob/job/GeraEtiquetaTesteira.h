@@ -126,6 +126,8 @@ public:
     QString dataBaseNameThread;
 
 private:
+    friend class TValidacaoEtiqueta;
+
     // The error's own text, and the message of a step that failed with it.
     static QString textoDoErro(const std::exception& e);
     static QString mensagemFalha(const std::exception& e);
