@@ -61,11 +61,14 @@ TEST_F(NumeroCaixaTest, UsesTheCompanyFormatAndTheLineFactoryCode)
                   "formato_numero_caixa, imprime_empresa) values (1, '', 1);"
                   "update norva_pcp.linha_producao set codigo_fabrica = '12';"
                   "select setval('norva_pcp.sq_numero_caixa', 344)");
-    EXPECT_EQ(job->GeraNumeroCaixa(), "00000345012");
+    auto outro = jobDireto(etiquetaValida());
+    EXPECT_EQ(outro->GeraNumeroCaixa(), "00000345012");
+    EXPECT_EQ(job->GeraNumeroCaixa(), "00000346") << "a job reads the format once";
 
     scratch->exec("update norva_pcp.linha_producao set codigo_fabrica = 'X1'");
-    EXPECT_EQ(job->GeraNumeroCaixa(), "") << "a factory code that is not a number";
-    EXPECT_EQ(job->etiqueta.codigoFabricaCodBar, "X1");
+    auto terceiro = jobDireto(etiquetaValida());
+    EXPECT_EQ(terceiro->GeraNumeroCaixa(), "") << "a factory code that is not a number";
+    EXPECT_EQ(terceiro->etiqueta.codigoFabricaCodBar, "X1");
 }
 
 // One check of the validation: a change to the request (and to the data) and the message it
