@@ -26,8 +26,9 @@ double diasInteiros(const QDateTime& data)
 } // namespace
 
 // The order of the checks. Group A (order to weight range) is for lines of any process type
-// but "T"; lines of type "T" check the factory code instead. The lookups of the order and
-// lot and the return balance run also after an earlier failure.
+// but "T"; lines of type "T" check the factory code instead. The return balance runs also
+// after an earlier failure, and so do the lookups of the order and the lot, which leServidor
+// makes with the reading of the clock.
 const TValidacaoEtiqueta::TChecagem TValidacaoEtiqueta::kChecagens[] = {
     {&TValidacaoEtiqueta::rastreabilidade, false, &TValidacaoEtiqueta::checaPecasRastreaveis},
     {&TValidacaoEtiqueta::linhaT, true, &TValidacaoEtiqueta::checaCodigoFabrica},
@@ -61,12 +62,36 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
 void TValidacaoEtiqueta::executa()
 {
-    // One reading of the server's clock for every date check of the label.
-    m_agora = DataServidor();
+    leServidor();
     for (const TChecagem& c : kChecagens) {
         if ((this->*c.aplica)() && (!c.seValida || m_job.validouEtq))
             (this->*c.checa)();
     }
+}
+
+void TValidacaoEtiqueta::leServidor()
+{
+    if (grupoA()) {
+        try {
+            TQuery q(m_job.banco());
+            q.SQL() << QStringLiteral(R"(SELECT /*PRG #8214*/ norva.sysdate() "Data",
+       (SELECT count(*) FROM norva_pcp.tabela_pcp
+         WHERE id_tabela_pcp = :id_tabela_pcp) ordem,
+       (SELECT count(*) FROM norva_pcp.parametro_lote
+         WHERE numero_lote = :numero_lote) lote
+  FROM dual)");
+            bindFloat(q.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+            q.ParamByName(QStringLiteral("numero_lote")).setAsFloat(e.numeroLote);
+            q.Open();
+            m_agora = q.FieldByName(QStringLiteral("Data")).asDateTime();
+            m_ordemExiste = q.FieldByName(QStringLiteral("ordem")).asInteger() > 0;
+            m_loteExiste = q.FieldByName(QStringLiteral("lote")).asInteger() > 0;
+            return;
+        } catch (const std::exception&) {
+            // The lookups count as not found; the clock is read on its own.
+        }
+    }
+    m_agora = DataServidor();
 }
 
 void TValidacaoEtiqueta::falha(const QString& texto, int fonte)
@@ -252,22 +277,11 @@ void TValidacaoEtiqueta::checaCodigoFabrica()
 
 void TValidacaoEtiqueta::checaOrdemELote()
 {
-    auto existe = [](const QString& tabela, const QString& coluna, const QVariant& chave) {
-        try {
-            return !RetornaCampo(tabela, coluna, coluna, chave).isNull();
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    const bool ordem = existe(QStringLiteral("NORVA_PCP.TABELA_PCP"),
-                              QStringLiteral("ID_TABELA_PCP"), e.idTabelaPcp);
-    const bool lote = existe(QStringLiteral("NORVA_PCP.PARAMETRO_LOTE"),
-                             QStringLiteral("Numero_Lote"), e.numeroLote);
-    if (m_job.validouEtq && !ordem)
+    if (m_job.validouEtq && !m_ordemExiste)
         falha(QStringLiteral("Ordem de Produção não informada!") + CR +
                   QStringLiteral("É necessário Informar!"),
               24);
-    if (m_job.validouEtq && !lote)
+    if (m_job.validouEtq && !m_loteExiste)
         falha(QStringLiteral("Informe o Lote!"), 35);
 }
 
