@@ -199,12 +199,13 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
             JOIN NORVA_VEN.PRODUTO PP ON PP.SEQUENCIAL_PRODUTO = PD.SEQUENCIAL_PRODUTO
            WHERE OP.ID_TABELA_PCP = I.ID_TABELA_PCP
              AND NOT EXISTS (SELECT 1 FROM NORVA_PCP.GRUPO_MATERIA_PRIMA GM WHERE GM.ID_GRUPO = P.ID_GRUPO))
--- Carcasses slaughtered on the programming day for the order's company, on slaughter lines.
+-- Carcasses weighed on slaughter lines, slaughtered on the programming day for the order's
+-- company, whatever line the order itself runs on.
        + (SELECT COUNT(1) FROM NORVA_PEC.CARCACA_PESAGEM CP
             JOIN NORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = CP.ID_LOTE_ABATE
             JOIN NORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
             JOIN NORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
+            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
             JOIN NORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA
             JOIN NORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE
            WHERE DATE_TRUNC('day', LA.DATA_ABATE) = DATE_TRUNC('day', T.DATA_PROGRAMACAO)
@@ -215,7 +216,7 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
             JOIN NORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = CP.ID_LOTE_ABATE
             JOIN NORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
             JOIN NORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
+            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
             CROSS JOIN NORVA_PEC.DESTINO_ABATE DA
            WHERE I.ID_ORDEM_VENDA IS NULL
              AND DA.MERCADO_INTERNO = 1 AND DA.TIPO_DESTINO = 'D'
@@ -255,12 +256,12 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
                    floatToStr(restante) +
                    QStringLiteral(") em Relação a Matéria Prima que Entrou na Produção!");
         };
-        if (e.etiquetaRetornoMateriaPrima) {
-            if (restante < e.qtdEtiquetas)
-                falha(mensagem(e.qtdEtiquetas), 18);
-        } else if (restante < e.qtdPC) {
+        // A return label that fails on its label count is not checked on its pieces; one
+        // that passes is.
+        if (e.etiquetaRetornoMateriaPrima && restante < e.qtdEtiquetas)
+            falha(mensagem(e.qtdEtiquetas), 18);
+        else if (restante < e.qtdPC)
             falha(mensagem(e.qtdPC), 18);
-        }
     } catch (const std::exception&) {
         m_job.validouEtq = false;
     }
