@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -153,7 +154,9 @@ private:
     bool renderiza(bool secundaria, TEtiquetaRenderizada& saida);
     bool envia(const TEtiquetaRenderizada& saida);
 
-    // Runs funcao on the window thread while the job waits; its error comes back here.
+    // Runs funcao on the window thread while the job waits; its error comes back here. The
+    // wait is the job's own (not a blocking queued call), so that every hand-over between
+    // the two threads is one a race detector sees.
     template <typename F> void naJanela(F funcao)
     {
         QCoreApplication* app = QCoreApplication::instance();
@@ -161,17 +164,25 @@ private:
             funcao();
             return;
         }
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool feito = false;
         std::exception_ptr erro;
         QMetaObject::invokeMethod(
             app,
-            [&funcao, &erro] {
+            [&] {
                 try {
                     funcao();
                 } catch (...) {
                     erro = std::current_exception();
                 }
+                std::lock_guard guard(mutex);
+                feito = true;
+                cv.notify_one();
             },
-            Qt::BlockingQueuedConnection);
+            Qt::QueuedConnection);
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return feito; });
         if (erro)
             std::rethrow_exception(erro);
     }
