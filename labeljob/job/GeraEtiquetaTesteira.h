@@ -8,7 +8,6 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -155,37 +154,9 @@ private:
     bool envia(const TEtiquetaRenderizada& saida);
 
     // Runs funcao on the window thread while the job waits; its error comes back here. The
-    // wait is the job's own (not a blocking queued call), so that every hand-over between
-    // the two threads is one a race detector sees.
-    template <typename F> void naJanela(F funcao)
-    {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || naThreadDaJanela()) {
-            funcao();
-            return;
-        }
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool feito = false;
-        std::exception_ptr erro;
-        QMetaObject::invokeMethod(
-            app,
-            [&] {
-                try {
-                    funcao();
-                } catch (...) {
-                    erro = std::current_exception();
-                }
-                std::lock_guard guard(mutex);
-                feito = true;
-                cv.notify_one();
-            },
-            Qt::QueuedConnection);
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return feito; });
-        if (erro)
-            std::rethrow_exception(erro);
-    }
+    // call and its end are handed over through the job's own queue and condition variable
+    // (the window is only woken through Qt), so that a race detector sees every hand-over.
+    static void naJanela(const std::function<void()>& funcao);
     void iniciaStatus();
     void iniciaProgresso();
     void avancaProgresso();
