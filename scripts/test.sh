@@ -58,7 +58,7 @@ run_suite() {
 }
 
 if [ -n "$tsan" ]; then
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$NORVA_ROOT/scripts/tsan.supp"
     [ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R "LabelJobTest|FalhaTest|JobPrintTest|CancelaImpressaoTest|BoxNumberTest")
     dir=${NORVA_BUILD_DIR:-$NORVA_ROOT/build}-tsan
     cmake -S "$NORVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_TSAN=ON \
