@@ -132,7 +132,7 @@ void imprime(benchmark::State& state, double idLayout)
     const double antes = a.transacoes();
     int64_t etiquetas = 0;
     for (auto _ : state) {
-        TLayoutEngine engine(dados, QStringLiteral("Data_Base"), hooks);
+        TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), hooks);
         if (!engine.ImprimeLayoutEtiqueta(false))
             state.SkipWithError("label not printed");
         ++etiquetas;

@@ -219,9 +219,11 @@ ALTER TABLE norva_pec.registro_abate
     ADD COLUMN IF NOT EXISTS segunda_via numeric(1),
     ADD COLUMN IF NOT EXISTS usuario_segunda_via varchar(30);
 CREATE TABLE IF NOT EXISTS norva_pec.carcaca_pesagem (id_carcaca_pesagem numeric PRIMARY KEY);
+-- id_linha_producao: the slaughter line the carcass was weighed on.
 ALTER TABLE norva_pec.carcaca_pesagem
     ADD COLUMN IF NOT EXISTS id_lote_abate numeric,
-    ADD COLUMN IF NOT EXISTS id_registro_abate numeric;
+    ADD COLUMN IF NOT EXISTS id_registro_abate numeric,
+    ADD COLUMN IF NOT EXISTS id_linha_producao numeric;
 
 -- The box row.
 ALTER TABLE norva_pcp.lote_entrada
@@ -323,39 +325,32 @@ CREATE INDEX IF NOT EXISTS item_prateleira_ocupado
     ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NOT NULL;
 CREATE INDEX IF NOT EXISTS item_prateleira_caixa ON norva_pcp.item_prateleira (id_lote_entrada);
 
--- The shelf place of a box, chosen and taken in one step that commits at its end (it runs
--- as one statement of a session in autocommit). Candidates: the product's shelves (P) or
--- the shelves open to any product (A).
+-- The shelf place of a box, chosen and taken in one step (one statement of the label's
+-- transaction). Candidates: the product's shelves (P) or the shelves open to any product
+-- (A). A place another job is taking is passed over (locked, skipped) and a place taken
+-- meanwhile is never overwritten, so two jobs at once never share a place.
 CREATE OR REPLACE FUNCTION norva_pcp.reserva_prateleira(
     p_tipo_prateleira varchar, p_sequencial_produto numeric, p_numero_caixa varchar)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
-    v_item   numeric;
-    v_ocupada numeric;
+    v_item     numeric;
+    v_ocupada  numeric;
+    v_cheia    boolean;
+    -- Places another job is taking right now: passed over.
+    v_tomados  numeric[] := '{}';
 BEGIN
     IF p_tipo_prateleira IS NULL OR p_tipo_prateleira NOT IN ('P', 'A') THEN
         RETURN;
     END IF;
     -- A shelf is full when its last place is taken.
-    IF EXISTS (
+    v_cheia := EXISTS (
         SELECT /*PRG #8214*/ 1 FROM norva_pcp.prateleira p
          WHERE ((p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
              OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
            AND (SELECT i.id_lote_entrada FROM norva_pcp.item_prateleira i
                  WHERE i.id_prateleira = p.id_prateleira
-                 ORDER BY i.id_item_prateleira DESC LIMIT 1) IS NOT NULL) THEN
-        -- The lowest free place of each shelf, by corridor and shelf number.
-        SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-          FROM norva_pcp.prateleira p
-          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
-                               WHERE i.id_prateleira = p.id_prateleira
-                                 AND i.id_lote_entrada IS NULL
-                               ORDER BY i.ordem, i.id_item_prateleira LIMIT 1) l
-         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
-         ORDER BY p.corredor, p.numero_prateleira
-         LIMIT 1;
-    ELSE
+                 ORDER BY i.id_item_prateleira DESC LIMIT 1) IS NOT NULL);
+    IF NOT v_cheia THEN
         -- The next position after the highest one taken on any candidate shelf.
         SELECT /*PRG #8214*/ max(o.ordem) INTO v_ocupada
           FROM norva_pcp.prateleira p
@@ -364,19 +359,44 @@ BEGIN
                                  AND i.id_lote_entrada IS NOT NULL) o
          WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
             OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL);
-        SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-          FROM norva_pcp.prateleira p
-          CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
-                               WHERE i.id_prateleira = p.id_prateleira
-                                 AND i.id_lote_entrada IS NULL
-                                 AND i.ordem = coalesce(v_ocupada, 0) + 1
-                               LIMIT 1) l
-         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
-         ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN p.corredor END,
-                  CASE WHEN p_tipo_prateleira = 'P' THEN p.numero_prateleira END
-         LIMIT 1;
     END IF;
+    LOOP
+        IF v_cheia THEN
+            -- The lowest free place of each shelf, by corridor and shelf number.
+            SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
+              FROM norva_pcp.prateleira p
+              CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                                   WHERE i.id_prateleira = p.id_prateleira
+                                     AND i.id_lote_entrada IS NULL
+                                     AND i.id_item_prateleira <> ALL (v_tomados)
+                                   ORDER BY i.ordem, i.id_item_prateleira LIMIT 1) l
+             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+             ORDER BY p.corredor, p.numero_prateleira
+             LIMIT 1;
+        ELSE
+            SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
+              FROM norva_pcp.prateleira p
+              CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
+                                   WHERE i.id_prateleira = p.id_prateleira
+                                     AND i.id_lote_entrada IS NULL
+                                     AND i.ordem = coalesce(v_ocupada, 0) + 1
+                                     AND i.id_item_prateleira <> ALL (v_tomados)
+                                   LIMIT 1) l
+             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
+             ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN p.corredor END,
+                      CASE WHEN p_tipo_prateleira = 'P' THEN p.numero_prateleira END
+             LIMIT 1;
+        END IF;
+        EXIT WHEN v_item IS NULL;
+        -- Taken only when no other job is taking it and it is still free.
+        PERFORM 1 FROM norva_pcp.item_prateleira
+          WHERE id_item_prateleira = v_item AND id_lote_entrada IS NULL
+          FOR UPDATE SKIP LOCKED;
+        EXIT WHEN FOUND;
+        v_tomados := v_tomados || v_item;
+    END LOOP;
 
     IF v_item IS NOT NULL THEN
         UPDATE /*PRG #8214*/ norva_pcp.item_prateleira
@@ -410,6 +430,19 @@ BEGIN
 END
 $$;
 
+-- The cancellation block: the flags raised around the deletion of the box, for the
+-- transaction only, so that no later statement of the session is taken for a cancellation.
+CREATE OR REPLACE FUNCTION norva_pcp.pkg_lote_entrada__cancela_impressao(
+    p_id_lote_entrada numeric, p_motivo varchar) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', '1', true);
+    PERFORM set_config('pkg_lote_entrada.v_motivo_nao_impressao', p_motivo, true);
+    DELETE FROM norva_pcp.lote_entrada WHERE id_lote_entrada = p_id_lote_entrada;
+    PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', '0', true);
+END
+$$;
+
 -- Package NORVA_PCP.PKG_CONTA_CORRENTE_LOTE: the lot ledger, one movement per box entry
 -- and per box removed.
 CREATE TABLE IF NOT EXISTS norva_pcp.conta_corrente_lote (
@@ -425,10 +458,13 @@ CREATE TABLE IF NOT EXISTS norva_pcp.conta_corrente_lote (
 CREATE OR REPLACE FUNCTION norva_pcp.pkg_conta_corrente_lote__incluir(
     p_id_lote_entrada numeric, p_id_parametro_lote numeric, p_peso numeric,
     p_quantidade numeric, p_tipo varchar) RETURNS void
-LANGUAGE sql AS $$
+-- PL/pgSQL keeps the insert's plan for the session; a SQL function would plan it per call.
+LANGUAGE plpgsql AS $$
+BEGIN
     INSERT INTO norva_pcp.conta_corrente_lote
         (id_lote_entrada, id_parametro_lote, peso, quantidade, tipo)
     VALUES (p_id_lote_entrada, p_id_parametro_lote, p_peso, p_quantidade, p_tipo);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION norva_pcp.lote_entrada_conta_corrente() RETURNS trigger

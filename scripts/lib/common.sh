@@ -67,11 +67,12 @@ pg_as_owner() {
 
 NORVA_PG_ADMIN=norva_admin
 
-# norva_pg_start DATA_DIR PORT: creates the cluster when missing and starts it; its
-# socket lives in DATA_DIR/socket. Local password logins use scram-sha-256, the
-# administrator alone is trusted over the socket.
+# norva_pg_start DATA_DIR PORT [SERVER OPTIONS]: creates the cluster when missing and
+# starts it; its socket lives in DATA_DIR/socket. Local password logins use
+# scram-sha-256, the administrator alone is trusted over the socket. Commits are not
+# durable (fsync off) unless the options say otherwise ("-c fsync=on").
 norva_pg_start() {
-    local data=$1 port=$2 bin
+    local data=$1 port=$2 extra=${3:-} bin
     bin=$(norva_pg_bindir) || return 1
     mkdir -p "$data"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$data"
@@ -90,7 +91,7 @@ HBA
     fi
     pg_as_owner mkdir -p "$data/socket"
     pg_as_owner "$bin/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 \
-        -o "-p $port -k $data/socket -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+        -o "-p $port -k $data/socket -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 $extra" \
         start >/dev/null || { cat "$data/server.log" >&2; return 1; }
 }
 

@@ -30,8 +30,8 @@ protected:
     QString flagDaSessao() const
     {
         TQuery q;
-        q.SQL() << "select coalesce(current_setting('pkg_lote_entrada.v_cancelando_impressao',"
-                   " true), '0') flag";
+        q.SQL() << "select coalesce(nullif(current_setting("
+                   "'pkg_lote_entrada.v_cancelando_impressao', true), ''), '0') flag";
         q.Open();
         return q.FieldByName("flag").asString();
     }

@@ -24,8 +24,8 @@ void derrubaConexao(const test::ScratchDatabase& db, TGeraEtiquetaTesteira& job)
 QString flagDoJob(TGeraEtiquetaTesteira& job)
 {
     TQuery q(job.dataBaseNameThread);
-    q.SQL() << "select coalesce(current_setting('pkg_lote_entrada.v_cancelando_impressao', true),"
-               " '0') flag";
+    q.SQL() << "select coalesce(nullif(current_setting('pkg_lote_entrada.v_cancelando_impressao',"
+               " true), ''), '0') flag";
     q.Open();
     return q.FieldByName("flag").asString();
 }
@@ -77,7 +77,7 @@ TEST_P(FalhaTest, NoBoxIsLeftRegisteredWithoutItsLabelOrItsReason)
     });
 
     EXPECT_EQ(impressas().size(), c.impressas);
-    EXPECT_EQ(job->etiqueta.iteracaoEtiquetas, c.continua ? 2 : 1);
+    EXPECT_EQ(job->Resultado().etiqueta.iteracaoEtiquetas, c.continua ? 2 : 1);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_nao_impresso"), 1);
     EXPECT_TRUE(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso")
                     .toString()
@@ -173,8 +173,9 @@ TEST_F(LabelJobTest, AFailureBeforeTheIdIsDrawnCancelsNoEarlierBox)
     });
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_nao_impresso"), 0);
-    EXPECT_THAT(textosMensagens(),
-                ::testing::ElementsAre("Problemas ao gerar Etiqueta Testeira! \rSequence "
-                                       "norva_pcp.sq_lote_entrada não existe!"));
+    // The id is drawn by the insert itself: the server's refusal is the message.
+    ASSERT_EQ(mensagens().size(), 1u);
+    EXPECT_TRUE(mensagens()[0].texto.startsWith("Problemas ao gerar Etiqueta Testeira! \r"));
+    EXPECT_TRUE(mensagens()[0].texto.contains("sq_lote_entrada"));
     confereCaixas();
 }

@@ -5,6 +5,8 @@
 #include "LabelTestSupport.h"
 #include "PrinterEmulator.h"
 
+#include <libpq-fe.h>
+
 using namespace norva;
 using norva::test::LabelJobTest;
 
@@ -35,6 +37,23 @@ protected:
         return e;
     }
 
+    // Ends every session of the test's database but the window's (the job worker's among
+    // them) and waits until they are gone, as a dropped network or a server restart would.
+    void encerraSessoes() const
+    {
+        scratch->exec(QStringLiteral("select pg_terminate_backend(pid, 10000) from "
+                                     "pg_stat_activity where datname = current_database() and "
+                                     "pid <> pg_backend_pid() and pid <> %1")
+                          .arg(PQbackendPID(hostConnection)));
+    }
+
+    // The box numbers whose labels the printer received, as printed.
+    void registraRecebidas(PrinterEmulator& impressora)
+    {
+        for (const QByteArray& rotulo : impressora.jobsSoFar())
+            registraImpressa(QString::fromLatin1(rotulo.mid(3).trimmed()));
+    }
+
     // Label files of their own: parallel test programs draw the same box numbers.
     test::PrivateTemp temp;
 };
@@ -44,9 +63,9 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
     PrinterEmulator impressora;
     auto job = executa(paraImpressora(impressora.designation()), {});
     ASSERT_TRUE(impressora.waitForJobs(1));
-    const QString numero = job->etiqueta.numeroCaixa;
+    const QString numero = job->Resultado().etiqueta.numeroCaixa;
     EXPECT_EQ(impressora.jobs()[0], ("CX " + numero + "\r\n").toLatin1());
-    EXPECT_TRUE(job->etiquetaImpressa);
+    EXPECT_TRUE(job->Resultado().etiquetaImpressa);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_nao_impresso"), 0);
     EXPECT_EQ(scratch->count("select count(*) from norva_ven.layout_exp"
@@ -59,11 +78,53 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
 TEST_F(JobPrintTest, APrinterThatCannotBeReachedCancelsTheBox)
 {
     auto job = executa(paraImpressora(test::portaRecusada()), {});
-    EXPECT_FALSE(job->etiquetaImpressa);
+    EXPECT_FALSE(job->Resultado().etiquetaImpressa);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
     EXPECT_EQ(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso").toString(),
               "04-Falha na impressão");
     ASSERT_FALSE(mensagens().empty());
     EXPECT_TRUE(mensagens().front().som);
+    confereCaixas();
+}
+
+TEST_F(JobPrintTest, AWorkerWhoseSessionEndedBetweenTwoRequestsOpensItAgain)
+{
+    PrinterEmulator impressora;
+    executa(paraImpressora(impressora.designation()), {});
+    encerraSessoes();
+    auto segundo = executa(paraImpressora(impressora.designation()), {});
+    EXPECT_TRUE(segundo->Resultado().etiquetaImpressa);
+    EXPECT_TRUE(mensagens().empty()) << textosMensagens().join('|').toStdString();
+    registraRecebidas(impressora);
+    EXPECT_EQ(impressas().size(), 2);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 2);
+    confereCaixas();
+}
+
+// The session of the job ends while its second box is being registered (a server restart
+// does that to every session): that box is not left in stock without its label, the job
+// says why it stopped, and the next request is served on a new session.
+TEST_F(JobPrintTest, ASessionLostInTheMiddleOfABatchLeavesNoBoxWithoutItsLabel)
+{
+    scratch->exec("create sequence public.insercoes;"
+                  "create function public.cai_na_segunda() returns trigger language plpgsql"
+                  " security definer as $$ begin"
+                  " if nextval('public.insercoes') = 2 then"
+                  " perform pg_terminate_backend(pg_backend_pid()); end if;"
+                  " return new; end $$;"
+                  "create trigger cai_na_segunda before insert on norva_pcp.lote_entrada"
+                  " for each row execute function public.cai_na_segunda()");
+    PrinterEmulator impressora;
+    TEtiqueta lote = paraImpressora(impressora.designation());
+    lote.qtdEtiquetas = 3;
+    auto job = executa(lote, {});
+    EXPECT_EQ(job->Resultado().etiqueta.iteracaoEtiquetas, 2) << "the job stopped at the lost box";
+    ASSERT_FALSE(mensagens().empty());
+    EXPECT_TRUE(mensagens().back().texto.startsWith("Problemas ao gerar Etiqueta Testeira!"));
+
+    executa(paraImpressora(impressora.designation()), {});
+    registraRecebidas(impressora);
+    EXPECT_EQ(impressas().size(), 2);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 2);
     confereCaixas();
 }

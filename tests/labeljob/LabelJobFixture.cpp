@@ -10,6 +10,8 @@ namespace norva::test {
 void LabelJobTest::SetUp()
 {
     DbTest::SetUp();
+    // No confirmation pause: one test checks it.
+    qputenv("NORVA_LABELS_CONFIRMATIONPAUSEMS", "0");
     // The separators the station sets while it is open.
     FormatSettings::setDecimalSeparator(QLatin1Char('.'));
     FormatSettings::setThousandSeparator(QLatin1Char(','));

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QThread>
 
 using namespace norva;
 using namespace norva::test;
@@ -78,7 +77,7 @@ protected:
 
     bool imprime(bool secundaria = false)
     {
-        TLayoutEngine engine(dados, "Data_Base", job, estado);
+        TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job, estado);
         const bool r = engine.ImprimeLayoutEtiqueta(secundaria);
         resultado = engine.resultado();
         arquivo = engine.arquivoEtiqueta();
@@ -161,8 +160,7 @@ TEST_F(LayoutEngineTest, NoDataRowCancelsWithTheParametersAndShowsAfterwards)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].texto, texto);
     EXPECT_EQ(m[0].fonte, 20);
-    QThread::msleep(200);
-    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
 }
 
 TEST_F(LayoutEngineTest, UnknownColumnIsARenderingError)
@@ -173,8 +171,7 @@ TEST_F(LayoutEngineTest, UnknownColumnIsARenderingError)
     EXPECT_TRUE(job.cancelamentos[0].startsWith(
         "03-Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r10 - CAIXA!\r\r"));
     EXPECT_TRUE(job.cancelamentos[0].contains("NAO_EXISTE"));
-    QThread::msleep(200);
-    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
 }
 
 TEST_F(LayoutEngineTest, PrinterFailureCancelsWith04AndDeletesTheFile)
@@ -292,22 +289,22 @@ TEST_F(LayoutEngineTest, FixedQueryReplacesTheLayoutsOwn)
     EXPECT_EQ(impressora.jobs()[0], QByteArray("FIXA\r\n"));
 }
 
-TEST_F(LayoutEngineTest, FileNameStillTakenAfterElevenRenamingsIsARenderingError)
+TEST_F(LayoutEngineTest, ALabelFileNameAlreadyTakenGetsANewOneAndTheLabelPrints)
 {
     layoutRegistro("select lote from public.caixa", {{"V", "LOTE"}});
-    const QString base = PastaEtiquetas() + "etiqueta_000321";
-    QDir().mkpath(PastaEtiquetas());
-    const QDateTime agora = QDateTime::currentDateTime();
-    for (int s = 0; s < 5; ++s) {
-        for (const QString& nome : {base, base + agora.addSecs(s).toString("ddMMyy_HH_mm_ss")}) {
-            QFile f(nome);
-            f.open(QIODevice::WriteOnly);
-        }
-    }
-    EXPECT_FALSE(imprime());
-    ASSERT_EQ(job.cancelamentos.size(), 1);
-    EXPECT_TRUE(job.cancelamentos[0].startsWith("03-"));
-    EXPECT_TRUE(job.cancelamentos[0].contains("etiqueta_000321"));
+    dados.numeroCaixa = "000321";
+    // An earlier file and one of the same second: a third name is made, never one reused.
+    const QString base = GravaArquivoEtiqueta("000321", "ANTERIOR");
+    const QString carimbado = GravaArquivoEtiqueta("000321", "MESMO SEGUNDO");
+    EXPECT_TRUE(imprime());
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_TRUE(job.cancelamentos.isEmpty());
+    EXPECT_NE(arquivo, base);
+    EXPECT_NE(arquivo, carimbado);
+    EXPECT_TRUE(QFileInfo(arquivo).fileName().startsWith("etiqueta_000321"));
+    QFile f(carimbado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "MESMO SEGUNDO");
 }
 
 TEST_F(LayoutEngineTest, BoxNumberCannotLeaveTheLabelFolder)
@@ -339,7 +336,7 @@ TEST_F(LayoutEngineTest, TemplateParametersAreTheOnesTheStoredQueryUses)
 {
     TParametrosEtiquetaList lista;
     dados.dataProducao = QDateTime(QDate(2026, 12, 15), QTime(6, 0));
-    TLayoutEngine comData(dados, "Data_Base", job);
+    TLayoutEngine comData(dados, TDatabase::byName(TDatabase::moduleName()), job);
     comData.PreencheParametrosModelo("select :peso, :DATA, :Numero_Caixa, :OUTRO, :BANDA from dual",
                                      lista);
     ASSERT_EQ(lista.Count(), 4);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QTcpServer>
-#include <QThread>
 
 using namespace norva;
 using namespace norva::test;
@@ -83,16 +82,14 @@ TEST_F(PrinterOutputTest, EmptyFileSendsNothingAndSucceeds)
 {
     EXPECT_EQ(ImprimePorta(temp.file("vazio", ""), impressora.designation()), 0);
     EXPECT_EQ(ImprimePorta(temp.file("linhas", "\r\n\r\n"), impressora.designation()), 0);
-    QThread::msleep(200);
-    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
     EXPECT_TRUE(mensagens.mensagens().empty());
 }
 
 TEST_F(PrinterOutputTest, MissingFileFailsWithoutMessage)
 {
     EXPECT_NE(ImprimePorta(temp.path() + "/nao_existe", impressora.designation()), 0);
-    QThread::msleep(200);
-    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
     EXPECT_TRUE(mensagens.mensagens().empty());
 }
 
@@ -153,8 +150,7 @@ TEST_F(PrinterOutputTest, DirectTextOfBlanksSendsNothing)
 {
     EXPECT_NO_THROW(EnviaImpressora(" \t\r\n ", impressora.designation()));
     EXPECT_NO_THROW(EnviaImpressora("", portaRecusada()));
-    QThread::msleep(200);
-    EXPECT_TRUE(impressora.jobs().empty());
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
 }
 
 TEST_F(PrinterOutputTest, DirectTextFailureRaisesOneMessageAndShowsNone)
@@ -178,4 +174,46 @@ TEST_F(PrinterOutputTest, LargeLabelArrivesWhole)
     EXPECT_EQ(ImprimePorta(temp.file("grande", grande), impressora.designation()), 0);
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(impressora.jobs()[0].size(), grande.size() - 2 * 40000 + 2);
+}
+
+TEST_F(PrinterOutputTest, TheLabelFolderIsPrivateAndAFolderInItsPlaceThatIsNotIsRefused)
+{
+    const QString pasta = QDir::cleanPath(PastaEtiquetas());
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                     QFile::ExeOther);
+    const QString arquivo = GravaArquivoEtiqueta("7", kArquivo);
+    EXPECT_EQ(leArquivo(arquivo), kArquivo);
+    EXPECT_EQ(QFileInfo(pasta).permissions() &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
+                    QFile::WriteOwner | QFile::ExeOwner),
+              QFile::Permissions())
+        << "group and others were left a way in";
+
+    // A link put in its place, say to a folder another user controls.
+    ASSERT_TRUE(QDir(pasta).removeRecursively());
+    ASSERT_TRUE(QFile::link(temp.path(), pasta));
+    EXPECT_THROW(GravaArquivoEtiqueta("8", kArquivo), Exception);
+}
+
+TEST_F(PrinterOutputTest, ARenderedLabelIsSentFromMemoryAndItsFileRemoved)
+{
+    TEtiquetaRenderizada etiqueta;
+    etiqueta.modo = TEtiquetaRenderizada::TModo::Arquivo;
+    etiqueta.arquivo = kArquivo;
+    etiqueta.porta = impressora.designation();
+    etiqueta.numeroCaixa = "00000042";
+    QString arquivo;
+    EXPECT_TRUE(EnviaEtiqueta(etiqueta, &arquivo));
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0], kUnidas);
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), "etiqueta_00000042");
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    etiqueta.porta = portaRecusada();
+    EXPECT_FALSE(EnviaEtiqueta(etiqueta));
+    ASSERT_EQ(mensagens.mensagens().size(), 1u);
+    EXPECT_EQ(mensagens.mensagens()[0].texto,
+              "Problemas ao abrir a porta " + etiqueta.porta + " da impressora !");
 }

@@ -1,7 +1,9 @@
 #include "LabelJobFixture.h"
+#include "Query.h"
 #include "RegistroCaixa.h"
 
 #include <gmock/gmock.h>
+#include <libpq-fe.h>
 
 using namespace norva;
 using norva::test::LabelJobTest;
@@ -36,6 +38,107 @@ INSTANTIATE_TEST_SUITE_P(Casos, StringPlcTest,
 class RegistraCaixaTest : public LabelJobTest
 {
 };
+
+// Every column of the box row from its own field, each value one that no other column
+// holds: two binds swapped, or a field bound to the wrong column, put a value where it does
+// not belong.
+TEST_F(RegistraCaixaTest, EveryColumnHoldsItsOwnField)
+{
+    TEtiqueta e;
+    e.numeroCaixa = "CX-0002";
+    e.dataProducao = QDateTime(QDate(2031, 1, 3), QTime(10, 0));
+    e.sequencialProduto = 504;
+    e.pesoLiquido = 5.25;
+    e.tipoMovimento = 6;
+    e.especieMovimento = "ESP7";
+    e.idParametroLote = 8;
+    e.dataValidade = QDateTime(QDate(2031, 1, 9), QTime(11, 0));
+    e.qtdPC = 10;
+    e.tipoEmbalagem = 11.0;
+    e.tara = 12.25;
+    e.reimpressao = 13;
+    e.producao = 14;
+    e.reprocessamento = 15;
+    e.taraEmbalagem = 16.25;
+    e.taraCaixa = 17.25;
+    e.idTabelaPcp = 18.0;
+    e.idIdioma = 19.0;
+    e.idItemTabelaPcp = 20.0;
+    e.dataImpressa = QDateTime(QDate(2031, 1, 21), QTime(12, 0));
+    e.dataAbate = QDate(2031, 1, 22);
+    e.idLoteAnteriorRep = 23.0;
+    e.dataCongelamento = QDate(2031, 1, 24);
+    e.sexo = QString("SX25");
+    e.codigoSif = "SIF26";
+    e.idLocalProducao = 27.0;
+    e.idLinhaProducao = 28;
+    e.idOrdemVenda = 29.0;
+    e.idPallet = 30.0;
+    e.nomeTerminal = "TERM31";
+    e.pesoPadraoReal = 32.25;
+    e.idProcesso = 33;
+    e.agruparProcesso = "AGR34";
+    e.utilizaProcessoProducao = true;
+    e.qtdeVara = 36;
+    e.idRecipienteIndustrial = 37;
+    e.taraTotalVara = 38.25;
+    e.pesoRecipiente = 39.25;
+    e.idRecepcaoOrigem = 40.0;
+    e.idRastreioOrigem = 41.0;
+    jobDireto(e)->RegistraCaixa();
+
+    const std::vector<std::pair<const char*, const char*>> colunas = {
+        {"id_lote_entrada", "1"},
+        {"numero_caixa", "CX-0002"},
+        {"data_producao", "2031-01-03 00:00:00"},
+        {"sequencial_produto", "504"},
+        {"peso", "5.25"},
+        {"tipo_movimento", "6"},
+        {"especie_movimento", "ESP7"},
+        {"id_parametro_lote", "8"},
+        {"data_validade", "2031-01-09 00:00:00"},
+        {"quantidade", "10"},
+        {"tipo_embalagem", "11"},
+        {"tara_total", "12.25"},
+        {"reimpressao", "13"},
+        {"producao", "14"},
+        {"reprocessamento", "15"},
+        {"tara_embalagem", "16.25"},
+        {"tara_caixa", "17.25"},
+        {"id_tabela_pcp", "18"},
+        {"id_idioma", "19"},
+        {"id_item_tabela_pcp", "20"},
+        {"data_impressa", "2031-01-21 00:00:00"},
+        {"data_abate", "2031-01-22 00:00:00"},
+        {"id_lote_anterior", "23"},
+        {"data_congelamento", "2031-01-24 00:00:00"},
+        {"sexo", "SX25"},
+        {"codigo_sif", "SIF26"},
+        {"id_local_producao", "27"},
+        {"id_linha_producao", "28"},
+        {"id_ordem_venda", "29"},
+        {"id_pallet", "30"},
+        {"nome_terminal", "TERM31"},
+        {"peso_padrao_real", "32.25"},
+        {"id_processo", "33"},
+        {"agruparprocesso", "AGR34"},
+        {"utiliza_processo_producao", "1"},
+        {"qtde_vara", "36"},
+        {"id_recipiente_industrial", "37"},
+        {"tara_total_vara", "38.25"},
+        {"peso_recipiente", "39.25"},
+        {"id_recepcao_origem", "40"},
+        {"id_rastreio_origem", "41"},
+    };
+    ASSERT_EQ(colunas.size(), 41u);
+    for (const auto& [coluna, esperado] : colunas)
+        EXPECT_EQ(scratch
+                      ->scalar(QStringLiteral("select %1::text from norva_pcp.lote_entrada")
+                                   .arg(QLatin1String(coluna)))
+                      .toString(),
+                  QString::fromUtf8(esperado))
+            << coluna;
+}
 
 TEST_F(RegistraCaixaTest, StoresTheRequestWithNullsForZerosAndDaysForDates)
 {
@@ -188,6 +291,27 @@ TEST_F(PrateleiraTest, AfterAFullShelfTakesTheLowestFreePlaceOfEachShelf)
         "update norva_pcp.item_prateleira set id_lote_entrada = 1 where id_item_prateleira"
         " in (21, 22, 23, 11)");
     EXPECT_EQ(reserva("P").toInt(), 12);
+}
+
+TEST_F(PrateleiraTest, TwoJobsAtOnceNeverTakeTheSamePlace)
+{
+    // Another station's label is taking its place, not yet committed.
+    PGconn* outra = test::connectOrFail(scratch->adminConnInfo());
+    auto executa = [outra](const char* sql) { PQclear(PQexec(outra, sql)); };
+    executa("begin;"
+            "insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa) values"
+            " (901, 'CX901');"
+            "select norva_pcp.reserva_prateleira('P', 500, 'CX901')");
+    // Blocking on that place would be a failure too, not a wait.
+    TQuery limite;
+    limite.SQL() << "set lock_timeout = '5s'";
+    limite.ExecSQL();
+    EXPECT_EQ(reserva("P").toInt(), 11);
+    executa("commit");
+    PQfinish(outra);
+    EXPECT_EQ(scratch->count("select id_item_prateleira from norva_pcp.item_prateleira"
+                             " where id_lote_entrada = 901"),
+              21);
 }
 
 TEST_F(PrateleiraTest, NoShelfOfTheProductTakesNothingAndIsNoFailure)

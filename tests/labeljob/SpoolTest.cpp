@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
-#include <QThread>
 #include <unistd.h>
 
 using namespace norva;
@@ -89,8 +88,7 @@ TEST_F(SpoolTest, GenericInAnyCaseGoesToTheDestinationByNameAndStaysCurrent)
     EnviaImpressora("Coxão", "GENERIC");
     ASSERT_TRUE(zebra.waitForJobs(3, 20000));
     EXPECT_EQ(zebra.jobs()[2], QByteArray("Coxão"));
-    QThread::msleep(300);
-    EXPECT_TRUE(impressora->jobs().empty());
+    EXPECT_TRUE(entreguesPelaFila(*impressora, fila).empty());
 }
 
 TEST_F(SpoolTest, StoppedQueueFailsWithTheSpoolersCode)
@@ -144,7 +142,7 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
     dados.numeroCaixa = "000900";
     dados.usaSpoolImpressora = true;
     FakeHooks job;
-    TLayoutEngine engine(dados, "Data_Base", job);
+    TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job);
     EXPECT_FALSE(engine.ImprimeLayoutEtiqueta(false));
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     ASSERT_EQ(mensagens.mensagens().size(), 1u);

@@ -81,6 +81,31 @@ bool PrinterEmulator::waitForJobs(size_t count, int timeoutMs) const
                               [&] { return m_jobs.size() >= count; });
 }
 
+std::vector<QByteArray> PrinterEmulator::jobsSoFar(int timeoutMs)
+{
+    const QByteArray mark =
+        QByteArrayLiteral("\x1bNORVA-EMULATOR-MARK-") + QByteArray::number(++m_marks);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_port);
+    ::inet_pton(AF_INET, m_address.toLatin1().constData(), &addr.sin_addr);
+    const bool sent = s >= 0 &&
+                      ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                      ::write(s, mark.constData(), size_t(mark.size())) == mark.size();
+    if (s >= 0)
+        ::close(s);
+    if (!sent)
+        throw std::runtime_error("printer emulator: the marker could not be sent");
+    std::unique_lock guard(m_lock);
+    if (!m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+            return std::find(m_jobs.begin(), m_jobs.end(), mark) != m_jobs.end();
+        }))
+        throw std::runtime_error("printer emulator: the marker did not arrive");
+    m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), mark));
+    return m_jobs;
+}
+
 void PrinterEmulator::run()
 {
     for (;;) {

@@ -30,6 +30,11 @@ public:
     std::vector<QByteArray> jobs() const;
     // Waits until at least count jobs have arrived; false after timeoutMs.
     bool waitForJobs(size_t count, int timeoutMs = 10000) const;
+    // The jobs of every connection made before the call: the emulator takes connections
+    // one at a time in the order they came, so once a marker connection of its own has
+    // been taken, every earlier one has been counted. Lets a test say "nothing arrived"
+    // without waiting for a fixed time. Throws when the marker does not arrive.
+    std::vector<QByteArray> jobsSoFar(int timeoutMs = 10000);
 
 private:
     void run();
@@ -44,6 +49,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_arrived;
     std::vector<QByteArray> m_jobs;
+    int m_marks = 0;
     std::thread m_thread;
 };
 

@@ -17,8 +17,6 @@ namespace norva {
 
 namespace {
 
-constexpr int kRenomeacoesArquivo = 11;
-
 const QString kNls = QStringLiteral("'NLS_NUMERIC_CHARACTERS='',.'''");
 
 QString literalSql(const QString& texto)
@@ -79,14 +77,6 @@ QDateTime comoDataHora(const QVariant& v)
 
 } // namespace
 
-QString PastaEtiquetas()
-{
-    QString temp = QDir::tempPath();
-    if (temp.isEmpty())
-        temp = QStringLiteral("/tmp");
-    return QDir(temp).filePath(QStringLiteral("NORVA")) + QLatin1Char('/');
-}
-
 const std::vector<TParametroLayout>& ParametrosLayout()
 {
     using T = TFieldType;
@@ -128,9 +118,9 @@ const std::vector<TParametroLayout>& ParametrosLayout()
     return tabela;
 }
 
-TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
-                             TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado)
-    : m_dados(dados), m_banco(dataBaseNameThread), m_hooks(hooks), m_resultado(estado)
+TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
+                             const TResultadoLayoutEtiqueta& estado)
+    : m_dados(dados), m_banco(banco), m_hooks(hooks), m_resultado(estado)
 {
 }
 
@@ -241,31 +231,33 @@ void TLayoutEngine::PreencheParametrosModelo(const QString& sql,
     }
 }
 
-QString TLayoutEngine::proximoNomeArquivo(const QString& pasta) const
-{
-    // The box number becomes part of a path: keep it inside the label folder.
-    QString caixa = m_dados.numeroCaixa;
-    caixa.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QString base = pasta + QStringLiteral("etiqueta_") + caixa;
-    QString nome = base;
-    int renomeacoes = 0;
-    while (QFileInfo::exists(nome)) {
-        if (renomeacoes == kRenomeacoesArquivo)
-            throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") +
-                            nome + QStringLiteral("\": o nome já existe!"));
-        nome = base + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"));
-        ++renomeacoes;
-    }
-    return nome;
-}
-
 bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
 {
+    TEtiquetaRenderizada saida;
+    bool resultado = Renderiza(secundaria, saida);
+    if (resultado && saida.modo != TEtiquetaRenderizada::TModo::Nada) {
+        m_arquivo.clear();
+        resultado = EnviaEtiqueta(saida, &m_arquivo);
+        if (!resultado && saida.modo == TEtiquetaRenderizada::TModo::Arquivo) {
+            m_resultado.disparaSomErro = true;
+            m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+        }
+        m_resultado.etiquetaImpressa = resultado;
+    }
+    return resultado;
+}
+
+bool TLayoutEngine::Renderiza(bool secundaria, TEtiquetaRenderizada& saida)
+{
+    saida = {};
+    saida.porta = m_dados.portaImpressora;
+    saida.spool = m_dados.usaSpoolImpressora;
+    saida.numeroCaixa = m_dados.numeroCaixa;
     if (secundaria && std::trunc(m_dados.idLayoutImpressaoSecundaria) < 1)
         return true;
     const double idLayout =
         secundaria ? m_dados.idLayoutImpressaoSecundaria : m_dados.idLayoutImpressao;
-    BancoDaThread banco(m_banco);
+    BancoDaThread banco(m_banco.databaseName());
 
     TLayout layout;
     bool modelo = false;
@@ -291,18 +283,21 @@ bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
         layout.ativo = ativo.isNull() ? 1 : ativo.asFloat();
         modelo = q.FieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
     }
-    const bool resultado =
-        modelo ? imprimeModelo(layout, idLayout) : imprimeRegistro(layout, idLayout);
+    const bool resultado = modelo ? renderizaModelo(layout, idLayout, saida)
+                                  : renderizaRegistro(layout, idLayout, saida);
     m_resultado.etiquetaImpressa = resultado;
     return resultado;
 }
 
-bool TLayoutEngine::imprimeModelo(const TLayout& layout, double idLayout)
+bool TLayoutEngine::renderizaModelo(const TLayout& layout, double idLayout,
+                                    TEtiquetaRenderizada& saida)
 {
     TParametrosEtiquetaList lista;
     PreencheParametrosModelo(layout.sql, lista);
     try {
-        lista.ImprimeLayout(m_dados.portaImpressora, m_dados.sqlFixaImpressao, QString(), idLayout);
+        saida.textos = lista.RenderizaLayout(m_dados.sqlFixaImpressao, QString(), idLayout);
+        saida.modo = TEtiquetaRenderizada::TModo::Direto;
+        saida.mensagemNaFalha = true;
         return true;
     } catch (const std::exception& e) {
         mostraMensagem(mensagemErro(e), 20, true);
@@ -310,18 +305,12 @@ bool TLayoutEngine::imprimeModelo(const TLayout& layout, double idLayout)
     }
 }
 
-bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
+bool TLayoutEngine::renderizaRegistro(const TLayout& layout, double idLayout,
+                                      TEtiquetaRenderizada& saida)
 {
-    const QString pasta = PastaEtiquetas();
-    QDir().mkpath(pasta);
-    QString arquivo;
     bool resultado = false;
-    bool arquivoCompleto = false;
     m_instrucao.clear();
-    m_arquivo.clear();
     try {
-        arquivo = proximoNomeArquivo(pasta);
-        m_arquivo = arquivo;
         if (layout.ativo == 0) {
             const QString inativo = QStringLiteral("O Layout Informado(") + floatToStr(idLayout) +
                                     QStringLiteral(") encontra-se inativo! Por favor, verifique!");
@@ -380,10 +369,6 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
             m_hooks.CancelaImpressao(QStringLiteral("02-") + texto);
             mostraMensagem(texto, 20, true);
         } else {
-            QFile saida(arquivo);
-            if (!saida.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") +
-                                arquivo + QStringLiteral("\": ") + saida.errorString());
             const CodePage ansi = CodePage::fromSettings();
             QByteArray conteudo;
             QString direto;
@@ -417,19 +402,13 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
                 if (!m_resultado.Impressaodll)
                     escreveLinha(linha);
             }
-            if (saida.write(conteudo) != conteudo.size())
-                throw Exception(QStringLiteral("Não foi possível gravar o arquivo de etiqueta \"") +
-                                arquivo + QStringLiteral("\": ") + saida.errorString());
-            saida.close();
             resultado = true;
             if (m_resultado.Impressaodll) {
-                try {
-                    EnviaImpressora(direto, m_dados.portaImpressora);
-                } catch (const Exception&) {
-                    resultado = false;
-                }
+                saida.modo = TEtiquetaRenderizada::TModo::Direto;
+                saida.textos = {direto};
             } else {
-                arquivoCompleto = true;
+                saida.modo = TEtiquetaRenderizada::TModo::Arquivo;
+                saida.arquivo = conteudo;
             }
         }
     } catch (const std::exception& e) {
@@ -438,47 +417,19 @@ bool TLayoutEngine::imprimeRegistro(const TLayout& layout, double idLayout)
                               floatToStr(layout.id) + QStringLiteral(" - ") + layout.descricao +
                               QStringLiteral("!\r\r") + mensagemErro(e);
         resultado = false;
-        arquivoCompleto = false;
+        saida.modo = TEtiquetaRenderizada::TModo::Nada;
         mostraMensagem(texto, 9, true);
-        try {
-            m_hooks.CancelaImpressao(QStringLiteral("03-") + texto);
-        } catch (...) {
-            if (!arquivo.isEmpty())
-                QFile::remove(arquivo);
-            m_resultado.Impressaodll = false;
-            throw;
-        }
+        m_resultado.Impressaodll = false;
+        m_hooks.CancelaImpressao(QStringLiteral("03-") + texto);
     }
 
-    // Closing work, whatever happened above. A failing mark ends the job, but the label
-    // file must not outlive it.
-    struct Limpeza
-    {
-        const QString& arquivo;
-        TResultadoLayoutEtiqueta& r;
-        ~Limpeza()
-        {
-            if (!arquivo.isEmpty() && QFileInfo::exists(arquivo))
-                QFile::remove(arquivo);
-            r.Impressaodll = false;
-        }
-    } limpeza{arquivo, m_resultado};
-
+    // Closing work, whatever happened above; a failing mark ends the job.
+    m_resultado.Impressaodll = false;
     if (idLayout != 0)
-        MarcaUsoLayout(m_banco, idLayout);
+        MarcaUsoLayout(m_banco.databaseName(), idLayout);
     if (m_dados.setaImpressaoClassificacaoFinalRastreabilidade &&
         !m_dados.cracha.trimmed().isEmpty())
         m_hooks.MarcaRegistroAbate();
-    if (!m_resultado.Impressaodll && arquivoCompleto) {
-        const int codigo = m_dados.usaSpoolImpressora
-                               ? ImprimeSpool(arquivo)
-                               : ImprimePorta(arquivo, m_dados.portaImpressora);
-        resultado = codigo == 0;
-        if (!resultado) {
-            m_resultado.disparaSomErro = true;
-            m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
-        }
-    }
     return resultado;
 }
 

@@ -2,11 +2,12 @@
 
 #include "Etiqueta.h"
 
+#include "Espera.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,9 +16,11 @@
 namespace norva {
 
 class TDatabase;
+class TTrabalhadorEtiquetas;
+struct TEtiquetaRenderizada;
 
-// The label job: numbers, validates, registers and prints the labels of one request on a
-// thread of its own, and cancels in the database any box it registered but could not
+// The label job: numbers, validates, registers and prints the labels of one request away
+// from the window thread, and cancels in the database any box it registered but could not
 // label.
 //
 // Lifetime: CriarEtq returns a shared handle and the job's thread holds another one while
@@ -26,10 +29,16 @@ class TDatabase;
 // last job it started and may read processoTerminado, send the cancel request or wait for
 // the end at any time, before or after the job ended, without ever touching a freed job.
 //
-// Database: a started job works on a connection of its own, opened like the database the
-// request names and registered under dataBaseNameThread, which is unique per job. A job
-// that is constructed but not started runs its steps on the calling thread, on the
-// database the request names (tests and the benchmark drive the steps that way).
+// Database: a started job runs on the worker of its kind (port or spooler jobs) for the
+// database the request names, one job after another, on the worker's own long-lived
+// connection (dataBaseNameThread). Each label's database work (registration, slaughter
+// lots, shelf, rendering) is one transaction committed before the label goes to the
+// printer. A job that is constructed but not started runs its steps on the calling
+// thread, on the database the request names (tests and the benchmark drive the steps that
+// way).
+//
+// State: while the job runs its fields belong to its thread; a window reads Resultado(),
+// a copy taken when the job ended.
 //
 // Window: the components of the request are touched only on the thread of the
 // application object (the window thread), while the job waits; without an application
@@ -38,7 +47,8 @@ class TGeraEtiquetaTesteira
 {
 public:
     // Renders and prints the primary (false) or secondary (true) layout of the current box;
-    // true when printed or when there was nothing to print. An exception ends the job.
+    // true when printed or when there was nothing to print. An exception ends the job. A
+    // replacement print step runs after the label's transaction was committed.
     using TImpressaoLayout = std::function<bool(TGeraEtiquetaTesteira& job, bool secundaria)>;
 
     // Starts a job on a copy of the request; the request's slaughter-lot list passes to
@@ -59,9 +69,9 @@ public:
     void Terminate() { m_cancelamento.store(true); }
     bool Terminated() const { return m_cancelamento.load(); }
 
-    // Waits until the job's thread has finished all its work (connection closed, lock
-    // released); a negative timeout waits for ever. On the window thread it keeps serving
-    // the job's window calls while it waits. False when the time ran out.
+    // Waits until the job has finished all its work (lock released); a negative timeout
+    // waits for ever. On the window thread the job's window calls still run meanwhile (a
+    // local event loop without user input). False when the time ran out.
     bool AguardaTermino(int timeoutMs = -1);
     static bool naThreadDaJanela()
     {
@@ -69,10 +79,25 @@ public:
         return app && app->thread() == QThread::currentThread();
     }
 
-    // Waits until every job of the process has ended and been released (module exit).
+    // Waits until every job of the process has ended and been released, then stops the
+    // workers and closes their connections (module exit).
     static void AguardaTodos();
 
-    // The job body; runs once.
+    // What a window reads once the job has ended: the job's request as the job left it and
+    // the outcome of its last label. Empty before the end.
+    struct TResultado
+    {
+        TEtiqueta etiqueta;
+        bool validouEtq = false;
+        bool etiquetaImpressa = false;
+    };
+    TResultado Resultado() const;
+
+    // The confirmation pause after a good label, in milliseconds: the setting
+    // Labels/ConfirmationPauseMs, 800 by default.
+    static int pausaConfirmacaoMs();
+
+    // The job body; runs once. The job lock is held for its whole length by port jobs.
     void Execute();
 
     // Steps of one label.
@@ -101,42 +126,37 @@ public:
     QString dataBaseNameThread;
 
 private:
+    friend class TValidacaoEtiqueta;
+
     // The error's own text, and the message of a step that failed with it.
     static QString textoDoErro(const std::exception& e);
     static QString mensagemFalha(const std::exception& e);
 
+    class TUnidade;
+    class TGanchosLayout;
+
+    // The database of every statement of the job: the worker's connection once started,
+    // otherwise the one dataBaseNameThread names.
+    TDatabase& banco() const;
     bool emiteEtiqueta();
+    // Inside the label's transaction: a savepoint, and the way back to it.
+    void pontoSalvoDaUnidade();
+    void desfazUnidade();
     void marcaSegundaVia(int valor);
+    void insereSegundaVia();
+    bool imprime();
     void cancelaCaixaPendente(const QString& motivo);
     void executaCancelamento(const QString& motivo);
     bool reabreConexaoPerdida();
-    void abreConexao();
-    void executaNaThread();
+    void executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador);
     void finaliza();
-    bool imprimeComLayout(bool secundaria);
+    bool renderiza(bool secundaria, TEtiquetaRenderizada& saida);
+    bool envia(const TEtiquetaRenderizada& saida);
 
-    // Runs funcao on the window thread while the job waits; its error comes back here.
-    template <typename F> void naJanela(F funcao)
-    {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || naThreadDaJanela()) {
-            funcao();
-            return;
-        }
-        std::exception_ptr erro;
-        QMetaObject::invokeMethod(
-            app,
-            [&funcao, &erro] {
-                try {
-                    funcao();
-                } catch (...) {
-                    erro = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (erro)
-            std::rethrow_exception(erro);
-    }
+    // Runs funcao on the window thread while the job waits; its error comes back here. The
+    // call and its end are handed over through the job's own queue and condition variable
+    // (the window is only woken through Qt), so that a race detector sees every hand-over.
+    static void naJanela(const std::function<void()>& funcao);
     void iniciaStatus();
     void iniciaProgresso();
     void avancaProgresso();
@@ -153,11 +173,25 @@ private:
     TImpressaoLayout m_imprimeLayout;
     // The box this label registered and has neither printed nor cancelled yet.
     bool m_caixaPendente = false;
-    QString m_bancoOrigem;
-    std::unique_ptr<TDatabase> m_conexao;
-    std::mutex m_mutex;
-    std::condition_variable m_fim;
+    TTrabalhadorEtiquetas* m_trabalhador = nullptr;
+    // The worker's connection while the job runs on it.
+    TDatabase* m_banco = nullptr;
+    // The open transaction of the current label; null outside it.
+    TUnidade* m_unidade = nullptr;
+    // The line's factory code, company and box-number format, read once per job.
+    struct TFormatoNumero
+    {
+        bool lido = false;
+        bool fabricaLida = false;
+        QString codigoFabrica;
+        bool valido = false;
+        QString formato;
+        double imprimeEmpresa = 0;
+    } m_formatoNumero;
+    mutable std::mutex m_mutex;
+    TEspera m_fim;
     bool m_finalizado = false;
+    TResultado m_resultado;
 };
 
 } // namespace norva

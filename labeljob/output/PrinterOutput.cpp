@@ -7,13 +7,20 @@
 #include "Mensagens.h"
 #include "ModuleSettings.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace norva {
 
@@ -230,9 +237,9 @@ void setImpressoraAtual(const QString& nome)
 
 int ImprimePorta(const QString& arquivo, const QString& porta)
 {
-    bool disparaSomErro = false;
     if (!QFileInfo::exists(arquivo))
         return 1;
+    bool disparaSomErro = false;
     QByteArray conteudo;
     QFile entrada(arquivo);
     if (!entrada.open(QIODevice::ReadOnly)) {
@@ -247,6 +254,14 @@ int ImprimePorta(const QString& arquivo, const QString& porta)
                           QStringLiteral("\"!"));
         }
     }
+    // What was read up to a failure is still sent.
+    const int enviado = ImprimePortaDados(conteudo, porta);
+    return disparaSomErro ? 1 : enviado;
+}
+
+int ImprimePortaDados(const QByteArray& conteudo, const QString& porta)
+{
+    bool disparaSomErro = false;
     const QByteArray texto = linhasUnidas(conteudo);
     if (texto.isEmpty())
         return disparaSomErro ? 1 : 0;
@@ -288,20 +303,23 @@ int ImprimePorta(const QString& arquivo, const QString& porta)
 
 int ImprimeSpool(const QString& arquivo, const QString& impressora)
 {
-    const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
-    QByteArray dados;
-    TResultadoSpool r;
-    if (nome.isEmpty()) {
-        r = {TEtapaSpool::Abertura, int(IPP_STATUS_ERROR_NOT_FOUND)};
-    } else {
-        QFile entrada(arquivo);
-        if (!entrada.open(QIODevice::ReadOnly)) {
-            r = {TEtapaSpool::Copia, int(IPP_STATUS_ERROR_DOCUMENT_ACCESS)};
-        } else {
-            dados = entrada.readAll();
-            r = enviaJob(nome, dados, "", CUPS_FORMAT_RAW);
-        }
+    QFile entrada(arquivo);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        const int codigo = int(IPP_STATUS_ERROR_DOCUMENT_ACCESS);
+        mensagemSpool(
+            QStringLiteral("Problemas ao transferir dados da impressão para fila de Impressão!") +
+            textoCodigo(codigo));
+        return codigo;
     }
+    return ImprimeSpoolDados(entrada.readAll(), impressora);
+}
+
+int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
+{
+    const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
+    const TResultadoSpool r =
+        nome.isEmpty() ? TResultadoSpool{TEtapaSpool::Abertura, int(IPP_STATUS_ERROR_NOT_FOUND)}
+                       : enviaJob(nome, dados, "", CUPS_FORMAT_RAW);
     switch (r.etapa) {
     case TEtapaSpool::Nenhuma:
         return 0;
@@ -344,6 +362,124 @@ void EnviaImpressora(const QString& texto, const QString& porta, bool)
     if (!enviado)
         throw Exception(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
                         QStringLiteral(" da impressora !"));
+}
+
+QString PastaEtiquetas()
+{
+    QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        temp = QStringLiteral("/tmp");
+    return QDir(temp).filePath(QStringLiteral("NORVA-") + QString::number(getuid())) +
+           QLatin1Char('/');
+}
+
+namespace {
+
+// The label folder, made private to this user; a folder someone else could write into or
+// swap is refused.
+QString preparaPastaEtiquetas()
+{
+    const QString pasta = PastaEtiquetas();
+    const QByteArray caminho = QFile::encodeName(QDir::cleanPath(pasta));
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
+        throw Exception(QStringLiteral("Não foi possível criar a pasta de etiquetas \"") + pasta +
+                        QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info
+    {
+    };
+    if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
+        throw Exception(QStringLiteral("A pasta de etiquetas \"") + pasta +
+                        QStringLiteral("\" não é uma pasta deste usuário!"));
+    if ((info.st_mode & 0077) != 0 && ::chmod(caminho.constData(), 0700) != 0)
+        throw Exception(QStringLiteral("Não foi possível proteger a pasta de etiquetas \"") +
+                        pasta + QStringLiteral("\"!"));
+    return pasta;
+}
+
+constexpr int kRenomeacoesArquivo = 11;
+
+} // namespace
+
+QString GravaArquivoEtiqueta(const QString& numeroCaixa, const QByteArray& conteudo)
+{
+    // The box number becomes part of a path: keep it inside the label folder.
+    QString caixa = numeroCaixa;
+    caixa.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString base = preparaPastaEtiquetas() + QStringLiteral("etiqueta_") + caixa;
+    const QString carimbo =
+        QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"));
+    for (int renomeacoes = 0; renomeacoes <= kRenomeacoesArquivo; ++renomeacoes) {
+        QString nome = base;
+        if (renomeacoes > 0)
+            nome += carimbo;
+        if (renomeacoes > 1)
+            nome += QLatin1Char('_') + QString::number(renomeacoes);
+        const QByteArray caminho = QFile::encodeName(nome);
+        // Taken by creating it: no window between looking and opening.
+        const int fd =
+            ::open(caminho.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") +
+                            nome + QStringLiteral("\": ") +
+                            QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        qsizetype escrito = 0;
+        while (escrito < conteudo.size()) {
+            const ssize_t n =
+                ::write(fd, conteudo.constData() + escrito, size_t(conteudo.size() - escrito));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            escrito += n;
+        }
+        const int erro = escrito == conteudo.size() ? 0 : errno;
+        if (::close(fd) != 0 || erro != 0) {
+            ::unlink(caminho.constData());
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo de etiqueta \"") +
+                            nome + QStringLiteral("\"!"));
+        }
+        return nome;
+    }
+    throw Exception(QStringLiteral("Não foi possível criar o arquivo de etiqueta \"") + base +
+                    QStringLiteral("\": o nome já existe!"));
+}
+
+bool EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo)
+{
+    switch (etiqueta.modo) {
+    case TEtiquetaRenderizada::TModo::Nada:
+        return true;
+    case TEtiquetaRenderizada::TModo::Direto:
+        try {
+            for (const QString& texto : etiqueta.textos)
+                EnviaImpressora(texto, etiqueta.porta);
+            return true;
+        } catch (const Exception& e) {
+            if (etiqueta.mensagemNaFalha)
+                MensagemPadrao(e.message(), 20, true);
+            return false;
+        }
+    case TEtiquetaRenderizada::TModo::Arquivo:
+        break;
+    }
+    QString nome;
+    try {
+        nome = GravaArquivoEtiqueta(etiqueta.numeroCaixa, etiqueta.arquivo);
+    } catch (const Exception& e) {
+        MensagemPadrao(e.message(), 20, true);
+        return false;
+    }
+    if (arquivo)
+        *arquivo = nome;
+    // Sent from memory; the file is what the plant keeps while the label is on its way.
+    const int codigo = etiqueta.spool ? ImprimeSpoolDados(etiqueta.arquivo)
+                                      : ImprimePortaDados(etiqueta.arquivo, etiqueta.porta);
+    QFile::remove(nome);
+    return codigo == 0;
 }
 
 void ImprimeGenerico(const QString& nome, const QString& texto)

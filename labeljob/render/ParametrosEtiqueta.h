@@ -45,6 +45,9 @@ public:
     // terminal's setting. Throws norva::Exception with the operator's message on failure.
     bool ImprimeLayout(const QString& porta, const QString& sqlFixa, const QString& resolucao,
                        double idLayout);
+    // The filled templates, one per data row, without sending them (each row still marks
+    // the layout as used). Throws as ImprimeLayout.
+    QStringList RenderizaLayout(const QString& sqlFixa, const QString& resolucao, double idLayout);
 
 private:
     std::vector<std::unique_ptr<TParametrosEtiqueta>> m_itens;

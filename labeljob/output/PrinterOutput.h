@@ -17,14 +17,53 @@ namespace norva {
 // the settings Devices/LPTn and Devices/COMn (default /dev/lp(n-1), /dev/ttyS(n-1));
 // anything else is a file or device path.
 
+// A rendered label, ready for the printer.
+struct TEtiquetaRenderizada
+{
+    enum class TModo
+    {
+        Nada,    // nothing to send
+        Arquivo, // a label file's bytes: to the port (ImprimePorta) or the spooler
+        Direto,  // texts sent one by one as UTF-8 (EnviaImpressora)
+    };
+    TModo modo = TModo::Nada;
+    QByteArray arquivo; // Arquivo: lines in the ANSI code page, each ended by CR LF
+    QStringList textos; // Direto
+    QString porta;      // the printer designation
+    bool spool = false; // Arquivo: through the spooler instead of the port
+    QString numeroCaixa;
+    // Direto: a failure shows its text to the operator (template layouts).
+    bool mensagemNaFalha = false;
+};
+
+// Sends a rendered label. A label file is first kept in PastaEtiquetas() under a name of
+// its own (arquivo, when given, receives it) and removed once sent. True when every piece
+// was sent; failures have been shown to the operator as each output shows them.
+bool EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo = nullptr);
+
+// The folder of label files: "NORVA-<uid>" in the temporary folder, created with mode 0700.
+// An existing folder must be a real folder of this user (its mode is narrowed to 0700);
+// otherwise an error.
+QString PastaEtiquetas();
+
+// Creates a new label file for the box in PastaEtiquetas(): "etiqueta_" + box number, then
+// with the time stamp "DDMMYY_HH_NN_SS", then with "_2" … after it; each name is taken
+// only by creating it, so that two jobs never share a file. Throws after 11 renamings or
+// when the file cannot be written whole.
+QString GravaArquivoEtiqueta(const QString& numeroCaixa, const QByteArray& conteudo);
+
 // Sends the lines of a label file joined, with one CR LF after them. 0 when sent; 1 on a
 // failure, which has been shown to the operator, except a missing file, which is silent.
 int ImprimePorta(const QString& arquivo, const QString& porta);
+// The same for a label file's bytes held in memory.
+int ImprimePortaDados(const QByteArray& conteudo, const QString& porta);
 
 // Queues the label file byte for byte as a raw job. An empty printer name means the
 // current printer. 0 when the job was scheduled, otherwise the spooler's status code; each
 // failure has been shown to the operator.
 int ImprimeSpool(const QString& arquivo, const QString& impressora = {});
+// The same for bytes held in memory.
+int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora = {});
 
 // Sends a text as UTF-8 (with CR LF, except through "GENERIC"). A text of blanks sends
 // nothing. Throws norva::Exception "Problemas ao abrir conexão com a porta ..." on any
@@ -53,7 +92,6 @@ enum class TFalhaSaida
 // Opens the output a designation names and writes the bytes in one piece after the open
 // succeeded, then closes it. "PRN"/"TSPRN" are not handled here.
 TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados);
-
 
 // Prints text lines on the current printer (the platform's text-printing device). The
 // default prints them as a plain-text spooler job; a window library may install QPrinter.

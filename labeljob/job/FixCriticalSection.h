@@ -12,6 +12,9 @@ class TFixCriticalSection
 public:
     void Enter() { m_mutex.lock(); }
     void Leave() { m_mutex.unlock(); }
+    // For scoped guards (std::unique_lock).
+    void lock() { Enter(); }
+    void unlock() { Leave(); }
 
     // The one lock of the process, alive until the process ends.
     static TFixCriticalSection& global();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Etiqueta.h"
+#include "PrinterOutput.h"
 #include "Query.h"
 
 #include <QDateTime>
@@ -45,9 +46,11 @@ struct TParametroLayout
 };
 const std::vector<TParametroLayout>& ParametrosLayout();
 
-// Renders a box's label from its layout in the database and hands it to the printer.
-// Record layouts become a label file of fixed-width or free text lines; template layouts
-// are filled per data row and sent directly.
+// Renders a box's label from its layout in the database: record layouts become the lines
+// of a label file (fixed-width or free text), template layouts one filled template per data
+// row. Renderiza returns the bytes and their destination and touches no file or printer;
+// the printer output sends them (EnviaEtiqueta), so that a job can commit a label's
+// database work before its label goes out.
 //
 // Errors that end the job (a missing layout, after its message; a failing use mark or
 // slaughter-record mark) leave as exceptions; everything else is reported through the
@@ -55,18 +58,22 @@ const std::vector<TParametroLayout>& ParametrosLayout();
 class TLayoutEngine
 {
 public:
-    // dataBaseNameThread: the database the job works on.
-    TLayoutEngine(const TEtiqueta& dados, const QString& dataBaseNameThread,
-                  TLayoutEtiquetaHooks& hooks, const TResultadoLayoutEtiqueta& estado = {});
+    // banco: the database the job works on, kept alive by the caller.
+    TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
+                  const TResultadoLayoutEtiqueta& estado = {});
 
-    // The primary (false) or secondary (true) layout of the box. True when printed, or
-    // when there is nothing to print.
+    // Renders the primary (false) or secondary (true) layout of the box into saida. True
+    // when there is a label to send or nothing to print (saida then sends nothing).
+    bool Renderiza(bool secundaria, TEtiquetaRenderizada& saida);
+
+    // Renders and sends at once; a record label that cannot be sent cancels the box. True
+    // when printed, or when there is nothing to print.
     bool ImprimeLayoutEtiqueta(bool secundaria);
 
     const TResultadoLayoutEtiqueta& resultado() const { return m_resultado; }
     // The combined statement of the last record layout, for diagnosis.
     const QString& instrucaoCombinada() const { return m_instrucao; }
-    // The label file of the last record layout (deleted by then).
+    // The label file of the last record label sent (deleted by then).
     const QString& arquivoEtiqueta() const { return m_arquivo; }
 
     // Appends one field's column expression to the select list being built. campo is a
@@ -85,22 +92,18 @@ private:
         double ativo = 1;
     };
 
-    bool imprimeRegistro(const TLayout& layout, double idLayout);
-    bool imprimeModelo(const TLayout& layout, double idLayout);
+    bool renderizaRegistro(const TLayout& layout, double idLayout, TEtiquetaRenderizada& saida);
+    bool renderizaModelo(const TLayout& layout, double idLayout, TEtiquetaRenderizada& saida);
     void atribuiParametrosRegistro(TQuery& q) const;
     QVariant valorParametro(const QString& nome, bool modelo) const;
-    QString proximoNomeArquivo(const QString& pasta) const;
     void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro);
 
     TEtiqueta m_dados;
-    QString m_banco;
+    TDatabase& m_banco;
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
     QString m_instrucao;
     QString m_arquivo;
 };
-
-// Folder of the label files: the temporary folder's "NORVA" subfolder.
-QString PastaEtiquetas();
 
 } // namespace norva

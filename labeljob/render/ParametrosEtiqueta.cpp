@@ -172,6 +172,14 @@ QString PreencheModelo(const QString& modelo, const QStringList& nomes, const QS
 bool TParametrosEtiquetaList::ImprimeLayout(const QString& porta, const QString& sqlFixa,
                                             const QString& resolucao, double idLayout)
 {
+    for (const QString& texto : RenderizaLayout(sqlFixa, resolucao, idLayout))
+        EnviaImpressora(texto, porta);
+    return true;
+}
+
+QStringList TParametrosEtiquetaList::RenderizaLayout(const QString& sqlFixa,
+                                                     const QString& resolucao, double idLayout)
+{
     QString res = resolucao;
     if (res.isEmpty()) {
         TQuery q;
@@ -249,14 +257,15 @@ bool TParametrosEtiquetaList::ImprimeLayout(const QString& porta, const QString&
     QStringList colunas;
     for (int i = 0; i < dados.FieldCount(); ++i)
         colunas << dados.Fields(i).fieldName();
+    QStringList textos;
     for (; !dados.Eof(); dados.Next()) {
         QStringList valores;
         for (int i = 0; i < dados.FieldCount(); ++i)
             valores << dados.Fields(i).asString();
-        EnviaImpressora(PreencheModelo(modelo, colunas, valores), porta);
+        textos << PreencheModelo(modelo, colunas, valores);
         MarcaUsoLayout(TDatabase::defaultName(), idLayout);
     }
-    return true;
+    return textos;
 }
 
 } // namespace norva

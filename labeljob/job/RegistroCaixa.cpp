@@ -94,59 +94,30 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
     // A failure before the id is drawn must not cancel the box of an earlier label.
     e.idLoteEntradaGerado = QVariant();
     try {
-        TQuery q(dataBaseNameThread);
-        q.SQL() << QStringLiteral(" INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada ")
-                << QStringLiteral("(id_lote_entrada,") << QStringLiteral(" numero_caixa,")
-                << QStringLiteral(" data_producao,") << QStringLiteral(" sequencial_produto,")
-                << QStringLiteral(" peso,") << QStringLiteral(" tipo_movimento,")
-                << QStringLiteral(" especie_movimento,") << QStringLiteral(" id_parametro_lote,")
-                << QStringLiteral(" data_validade,") << QStringLiteral(" quantidade,")
-                << QStringLiteral(" tipo_embalagem,") << QStringLiteral(" tara_total,")
-                << QStringLiteral(" reimpressao,") << QStringLiteral(" producao,")
-                << QStringLiteral(" reprocessamento,") << QStringLiteral(" tara_embalagem,")
-                << QStringLiteral(" tara_caixa,") << QStringLiteral(" id_tabela_pcp,")
-                << QStringLiteral(" id_idioma,") << QStringLiteral(" id_item_tabela_pcp,")
-                << QStringLiteral(" data_impressa,") << QStringLiteral(" data_abate,")
-                << QStringLiteral(" id_lote_anterior,") << QStringLiteral(" data_congelamento,")
-                << QStringLiteral(" sexo,") << QStringLiteral(" codigo_sif,")
-                << QStringLiteral(" id_local_producao,") << QStringLiteral(" id_linha_producao,")
-                << QStringLiteral(" id_ordem_venda,") << QStringLiteral(" id_pallet,")
-                << QStringLiteral(" nome_terminal,") << QStringLiteral(" peso_padrao_real,")
-                << QStringLiteral(" ID_PROCESSO,") << QStringLiteral(" AGRUPARPROCESSO,")
-                << QStringLiteral(" UTILIZA_PROCESSO_PRODUCAO,") << QStringLiteral(" QTDE_VARA,")
-                << QStringLiteral(" ID_RECIPIENTE_INDUSTRIAL,")
-                << QStringLiteral(" TARA_TOTAL_VARA,") << QStringLiteral(" PESO_RECIPIENTE,")
-                << QStringLiteral(" ID_RECEPCAO_ORIGEM,") << QStringLiteral(" ID_RASTREIO_ORIGEM)")
-                << QStringLiteral("VALUES") << QStringLiteral("(:id_lote_entrada,")
-                << QStringLiteral(" :numero_caixa,")
-                << QStringLiteral(" date_trunc('day', :data_producao),")
-                << QStringLiteral(" :sequencial_produto,") << QStringLiteral(" :peso,")
-                << QStringLiteral(" :tipo_movimento,") << QStringLiteral(" :especie_movimento,")
-                << QStringLiteral(" :id_parametro_lote,")
-                << QStringLiteral(" date_trunc('day', :data_validade),")
-                << QStringLiteral(" :quantidade,") << QStringLiteral(" :tipo_embalagem,")
-                << QStringLiteral(" :tara_total,") << QStringLiteral(" :reimpressao,")
-                << QStringLiteral(" :producao,") << QStringLiteral(" :reprocessamento,")
-                << QStringLiteral(" :tara_embalagem,") << QStringLiteral(" :tara_caixa,")
-                << QStringLiteral(" :id_tabela_pcp,") << QStringLiteral(" :id_idioma,")
-                << QStringLiteral(" :id_item_tabela_pcp,")
-                << QStringLiteral(" date_trunc('day', :data_impressa ),")
-                << QStringLiteral(" :data_abate,") << QStringLiteral(" :id_lote_anterior,")
-                << QStringLiteral(" :data_congelamento,") << QStringLiteral(" :sexo,")
-                << QStringLiteral(" :codigo_sif,") << QStringLiteral(" :id_local_producao,")
-                << QStringLiteral(" :id_linha_producao,") << QStringLiteral(" :id_ordem_venda,")
-                << QStringLiteral(" :id_pallet,") << QStringLiteral(" :nome_terminal,")
-                << QStringLiteral(" :peso_padrao_real,") << QStringLiteral(" :ID_PROCESSO,")
-                << QStringLiteral(" :AGRUPARPROCESSO,")
-                << QStringLiteral(" :UTILIZA_PROCESSO_PRODUCAO,") << QStringLiteral(" :QTDE_VARA,")
-                << QStringLiteral(" :ID_RECIPIENTE_INDUSTRIAL,")
-                << QStringLiteral(" :TARA_TOTAL_VARA,") << QStringLiteral(" :PESO_RECIPIENTE,")
-                << QStringLiteral(" :ID_RECEPCAO_ORIGEM,")
-                << QStringLiteral(" :ID_RASTREIO_ORIGEM)");
+        // The id is drawn inside the insert: one round trip, and no id without its box.
+        TQuery q(banco());
+        q.SQL() << QStringLiteral(R"( INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada
+(id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento,
+ especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, tara_total,
+ reimpressao, producao, reprocessamento, tara_embalagem, tara_caixa, id_tabela_pcp, id_idioma,
+ id_item_tabela_pcp, data_impressa, data_abate, id_lote_anterior, data_congelamento, sexo,
+ codigo_sif, id_local_producao, id_linha_producao, id_ordem_venda, id_pallet, nome_terminal,
+ peso_padrao_real, ID_PROCESSO, AGRUPARPROCESSO, UTILIZA_PROCESSO_PRODUCAO, QTDE_VARA,
+ ID_RECIPIENTE_INDUSTRIAL, TARA_TOTAL_VARA, PESO_RECIPIENTE, ID_RECEPCAO_ORIGEM,
+ ID_RASTREIO_ORIGEM)
+VALUES
+(nextval('norva_pcp.sq_lote_entrada'), :numero_caixa, date_trunc('day', :data_producao),
+ :sequencial_produto, :peso, :tipo_movimento, :especie_movimento, :id_parametro_lote,
+ date_trunc('day', :data_validade), :quantidade, :tipo_embalagem, :tara_total, :reimpressao,
+ :producao, :reprocessamento, :tara_embalagem, :tara_caixa, :id_tabela_pcp, :id_idioma,
+ :id_item_tabela_pcp, date_trunc('day', :data_impressa ), :data_abate, :id_lote_anterior,
+ :data_congelamento, :sexo, :codigo_sif, :id_local_producao, :id_linha_producao,
+ :id_ordem_venda, :id_pallet, :nome_terminal, :peso_padrao_real, :ID_PROCESSO,
+ :AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, :ID_RECIPIENTE_INDUSTRIAL,
+ :TARA_TOTAL_VARA, :PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM)
+RETURNING id_lote_entrada)");
         auto p = [&q](const char* nome) -> TParam& { return q.ParamByName(QLatin1String(nome)); };
         p("numero_caixa").setAsString(e.numeroCaixa);
-        e.idLoteEntradaGerado = ProximoSequencial(QStringLiteral("norva_pcp.sq_lote_entrada"));
-        p("id_lote_entrada").setAsFloat(e.idLoteEntradaGerado.toDouble());
         bindDataTrunc(p("data_producao"), e.dataProducao);
         p("sequencial_produto").setAsFloat(e.sequencialProduto);
         p("peso").setAsFloat(e.pesoLiquido);
@@ -186,8 +157,11 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
         p("PESO_RECIPIENTE").setAsFloat(e.pesoRecipiente);
         bindFloatOuNulo(p("ID_RECEPCAO_ORIGEM"), e.idRecepcaoOrigem);
         bindFloatOuNulo(p("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem);
-        q.ExecSQL();
+        q.Open();
+        e.idLoteEntradaGerado = q.FieldByName(QStringLiteral("id_lote_entrada")).asFloat();
         m_caixaPendente = true;
+        // What a cancellation of this box keeps.
+        pontoSalvoDaUnidade();
 
         if (!e.Q_EtiquetaInterna.isNull()) {
             // The window's dataset is read on the window thread; the updates run here.
@@ -202,7 +176,7 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
                     internas << c->FieldValue(QStringLiteral("ID"));
             });
             for (const QVariant& interna : internas) {
-                TQuery u(dataBaseNameThread);
+                TQuery u(banco());
                 u.SQL()
                     << QStringLiteral("       UPDATE NORVA_PCP.ETIQUETA_INTERNA                ")
                     << QStringLiteral("          SET ID_LOTE_ENTRADA  = :id_lote_entrada       ")
@@ -223,13 +197,7 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
         }
 
         if (e.geraProducaoAutomatica) {
-            TQuery s(dataBaseNameThread);
-            s.SQL() << QStringLiteral(" select nextval('norva_pcp.sq_producao_automatica') "
-                                      "id_producao_automatica from dual");
-            s.Open();
-            const double idProducao =
-                s.FieldByName(QStringLiteral("id_producao_automatica")).asFloat();
-            TQuery i(dataBaseNameThread);
+            TQuery i(banco());
             i.SQL() << QStringLiteral(" insert into norva_pcp.producao_automatica                  "
                                       "                                                ")
                     << QStringLiteral("      (id_producao_automatica, id_linha_producao,  "
@@ -239,12 +207,11 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
                            "mensagem_erro, id_tabela_pcp, origem_automatica)")
                     << QStringLiteral(" values                                                     "
                                       "                                                ")
-                    << QStringLiteral("      (:id_producao_automatica, :id_linha_producao, "
-                                      ":id_pre_etiqueta, :id_lote_entrada,                     ")
+                    << QStringLiteral("      (nextval('norva_pcp.sq_producao_automatica'), "
+                                      ":id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, ")
                     << QStringLiteral(
                            "       :data_producao, norva.sysdate(), session_user, :string_plc, "
                            ":mensagem_erro, :id_tabela_pcp, :origem_automatica)");
-            i.ParamByName(QStringLiteral("id_producao_automatica")).setAsFloat(idProducao);
             i.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(e.idLinhaProducao);
             i.ParamByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(e.PreEtiquetaID);
             i.ParamByName(QStringLiteral("id_lote_entrada"))
@@ -275,7 +242,7 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
     const TListaLoteAbate lista = std::exchange(etiqueta.listaLoteAbate, {});
     try {
         for (const TLoteAbate& lote : lista) {
-            TQuery q(dataBaseNameThread);
+            TQuery q(banco());
             q.SQL()
                 << QStringLiteral(" with atualizado as (                                       ")
                 << QStringLiteral("   update/*prg #8214*/ norva_pcp.lote_entrada_lote_abate    ")
@@ -289,14 +256,11 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
                 << QStringLiteral("     id_lote_entrada ,                                      ")
                 << QStringLiteral("     id_lote_abate )                                        ")
                 << QStringLiteral("   select :quantidade_peca ,                                ")
-                << QStringLiteral("     :id_lote_entrada_lote_abate ,                          ")
+                << QStringLiteral("     nextval('norva_pcp.sq_lote_entrada_lote_abate') ,      ")
                 << QStringLiteral("     :id_lote_entrada ,                                     ")
                 << QStringLiteral("     :id_lote_abate                                         ")
                 << QStringLiteral("    where not exists (select 1 from atualizado)             ");
             bindFloat(q.ParamByName(QStringLiteral("QUANTIDADE_PECA")), lote.quantidadePeca);
-            q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA_LOTE_ABATE"))
-                .setAsFloat(
-                    ProximoSequencial(QStringLiteral("NORVA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE")));
             bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")),
                       etiqueta.idLoteEntradaGerado);
             bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ABATE")), lote.idLoteAbate);
@@ -313,7 +277,7 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
 bool TGeraEtiquetaTesteira::ReservaPrateleira()
 {
     try {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() << QStringLiteral(
             " select /*PRG #8214*/ norva_pcp.reserva_prateleira(:tipo_prateleira, "
             ":sequencial_produto, :numero_caixa) from dual ");
@@ -342,32 +306,33 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
         QStringLiteral("   AND DATA_ABATE     = :DATA_ABATE  "),
         QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA ")};
     if (!etq.seta2ViaImpressa) {
-        TQuery q(dataBaseNameThread);
+        TQuery q(banco());
         q.SQL() = marcaImpresso;
         bind(q);
         q.ExecSQL();
         return;
     }
-    // One unit, as the block was: records already printed become second copies, and only
-    // when there were none are the records marked printed.
-    TTransacao transacao(dataBaseNameThread);
-    TQuery q(dataBaseNameThread);
-    q.SQL() << QStringLiteral("   UPDATE NORVA_PEC.REGISTRO_ABATE        ")
-            << QStringLiteral("      SET SEGUNDA_VIA = 1,  ")
-            << QStringLiteral("          USUARIO_SEGUNDA_VIA = TRIM(SESSION_USER)  ")
-            << QStringLiteral("    WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)")
-            << QStringLiteral("      AND DATA_ABATE     = :DATA_ABATE  ")
-            << QStringLiteral("      AND CODIGO_EMPRESA = :CODIGO_EMPRESA ")
-            << QStringLiteral("      AND COALESCE(IMPRIMIU,0) = 1 ");
+    // One statement, atomic as the block was and usable inside the label's transaction:
+    // records already printed become second copies, and only when there were none are the
+    // records marked printed.
+    TQuery q(banco());
+    q.SQL() << QStringLiteral(R"( WITH segunda AS (
+   UPDATE NORVA_PEC.REGISTRO_ABATE
+      SET SEGUNDA_VIA = 1,
+          USUARIO_SEGUNDA_VIA = TRIM(SESSION_USER)
+    WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)
+      AND DATA_ABATE     = :DATA_ABATE
+      AND CODIGO_EMPRESA = :CODIGO_EMPRESA
+      AND COALESCE(IMPRIMIU,0) = 1
+   RETURNING 1 )
+UPDATE NORVA_PEC.REGISTRO_ABATE
+   SET IMPRIMIU = 1
+ WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)
+   AND DATA_ABATE     = :DATA_ABATE
+   AND CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND NOT EXISTS (SELECT 1 FROM segunda))");
     bind(q);
     q.ExecSQL();
-    if (q.RowsAffected() == 0) {
-        TQuery m(dataBaseNameThread);
-        m.SQL() = marcaImpresso;
-        bind(m);
-        m.ExecSQL();
-    }
-    transacao.commit();
 }
 
 } // namespace norva

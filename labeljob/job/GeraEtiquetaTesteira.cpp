@@ -1,0 +1,696 @@
+#include "GeraEtiquetaTesteira.h"
+
+#include "LayoutEngine.h"
+#include "TrabalhadorEtiquetas.h"
+
+#include "Database.h"
+#include "Exceptions.h"
+#include "FixCriticalSection.h"
+#include "Mensagens.h"
+#include "ModuleSettings.h"
+#include "Query.h"
+
+#include <QDebug>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+namespace norva {
+
+namespace {
+
+// Jobs alive in the process, so that the module can wait for them before it goes away.
+std::mutex g_jobsLock;
+TEspera g_jobsFim;
+int g_jobsAtivos = 0;
+
+// Window calls waiting to run on the window thread, in the order they came.
+struct TChamadaJanela
+{
+    const std::function<void()>* funcao;
+    std::exception_ptr erro;
+    bool feita = false;
+    std::mutex mutex;
+    std::condition_variable cv;
+};
+std::mutex g_chamadasLock;
+std::deque<TChamadaJanela*> g_chamadas;
+
+void executaChamadas()
+{
+    for (;;) {
+        TChamadaJanela* c = nullptr;
+        {
+            std::lock_guard guard(g_chamadasLock);
+            if (g_chamadas.empty())
+                return;
+            c = g_chamadas.front();
+            g_chamadas.pop_front();
+        }
+        try {
+            (*c->funcao)();
+        } catch (...) {
+            c->erro = std::current_exception();
+        }
+        std::lock_guard guard(c->mutex);
+        c->feita = true;
+        c->cv.notify_one();
+    }
+}
+
+void executaSql(TDatabase& banco, const char* sql)
+{
+    TQuery q(banco);
+    q.SQL() << QLatin1String(sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+// One label's database work as one transaction on the job's database, committed before
+// the label goes to the printer. A savepoint marks what a cancellation keeps: the box as
+// registered, then the work done before rendering.
+class TGeraEtiquetaTesteira::TUnidade
+{
+public:
+    explicit TUnidade(TGeraEtiquetaTesteira& job)
+        : m_job(job), m_banco(job.banco()), m_guard(m_banco.statementLock())
+    {
+        executaSql(m_banco, "BEGIN");
+        m_aberta = true;
+        m_job.m_unidade = this;
+    }
+    ~TUnidade()
+    {
+        m_job.m_unidade = nullptr;
+        if (!m_aberta)
+            return;
+        try {
+            executaSql(m_banco, "ROLLBACK");
+        } catch (const std::exception&) {
+            // A lost connection has rolled back on the server already.
+        }
+    }
+    TUnidade(const TUnidade&) = delete;
+    TUnidade& operator=(const TUnidade&) = delete;
+
+    void pontoSalvo()
+    {
+        executaSql(m_banco, "SAVEPOINT etiqueta");
+        m_ponto = true;
+    }
+    // Back to the savepoint after a failure; without one, back to the beginning.
+    void desfaz()
+    {
+        if (m_ponto) {
+            executaSql(m_banco, "ROLLBACK TO SAVEPOINT etiqueta");
+            return;
+        }
+        executaSql(m_banco, "ROLLBACK");
+        m_aberta = false;
+        executaSql(m_banco, "BEGIN");
+        m_aberta = true;
+    }
+    void commit()
+    {
+        m_job.m_unidade = nullptr;
+        executaSql(m_banco, "COMMIT");
+        m_aberta = false;
+    }
+
+private:
+    TGeraEtiquetaTesteira& m_job;
+    TDatabase& m_banco;
+    std::unique_lock<std::recursive_mutex> m_guard;
+    bool m_aberta = false;
+    bool m_ponto = false;
+};
+
+void TGeraEtiquetaTesteira::naJanela(const std::function<void()>& funcao)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || naThreadDaJanela()) {
+        funcao();
+        return;
+    }
+    TChamadaJanela chamada;
+    chamada.funcao = &funcao;
+    {
+        std::lock_guard guard(g_chamadasLock);
+        g_chamadas.push_back(&chamada);
+    }
+    QMetaObject::invokeMethod(app, &executaChamadas, Qt::QueuedConnection);
+    std::unique_lock lock(chamada.mutex);
+    chamada.cv.wait(lock, [&chamada] { return chamada.feita; });
+    if (chamada.erro)
+        std::rethrow_exception(chamada.erro);
+}
+
+void TGeraEtiquetaTesteira::pontoSalvoDaUnidade()
+{
+    if (m_unidade)
+        m_unidade->pontoSalvo();
+}
+
+void TGeraEtiquetaTesteira::desfazUnidade()
+{
+    if (m_unidade)
+        m_unidade->desfaz();
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna,
+                                             TImpressaoLayout imprime)
+    : etiqueta(std::move(etq)), m_imprimeLayout(std::move(imprime))
+{
+    Q_UNUSED(etqInterna);
+    etiqueta.Q_ParametrosAdicionais = nullptr;
+    etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+    etiqueta.etiquetaInterna = false;
+    const QString nome = etiqueta.dataBaseName.trimmed();
+    dataBaseNameThread = nome.isEmpty() ? QStringLiteral("data_base") : nome;
+}
+
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
+
+std::shared_ptr<TGeraEtiquetaTesteira>
+TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etq, bool etqInterna, TImpressaoLayout imprime)
+{
+    auto job =
+        std::make_shared<TGeraEtiquetaTesteira>(std::move(etq), etqInterna, std::move(imprime));
+    {
+        std::lock_guard guard(g_jobsLock);
+        ++g_jobsAtivos;
+    }
+    const auto tipo = job->etiqueta.usaSpoolImpressora ? TTrabalhadorEtiquetas::TTipo::Spool
+                                                       : TTrabalhadorEtiquetas::TTipo::Porta;
+    try {
+        TTrabalhadorEtiquetas::enfileira(job->dataBaseNameThread, tipo,
+                                         [job](TTrabalhadorEtiquetas& trabalhador) mutable {
+                                             job->executaNoTrabalhador(trabalhador);
+                                             job.reset();
+                                             std::lock_guard guard(g_jobsLock);
+                                             --g_jobsAtivos;
+                                             g_jobsFim.notifica();
+                                         });
+    } catch (...) {
+        std::lock_guard guard(g_jobsLock);
+        --g_jobsAtivos;
+        g_jobsFim.notifica();
+        throw;
+    }
+    return job;
+}
+
+bool TGeraEtiquetaTesteira::AguardaTermino(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_fim.aguarda(
+        lock, [this] { return m_finalizado; }, timeoutMs);
+}
+
+void TGeraEtiquetaTesteira::AguardaTodos()
+{
+    {
+        std::unique_lock lock(g_jobsLock);
+        g_jobsFim.aguarda(
+            lock, [] { return g_jobsAtivos == 0; }, -1);
+    }
+    TTrabalhadorEtiquetas::encerraTodos();
+}
+
+TGeraEtiquetaTesteira::TResultado TGeraEtiquetaTesteira::Resultado() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_resultado;
+}
+
+int TGeraEtiquetaTesteira::pausaConfirmacaoMs()
+{
+    bool ok = false;
+    const int ms =
+        ModuleSettings::value(QStringLiteral("Labels/ConfirmationPauseMs")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : 800;
+}
+
+TDatabase& TGeraEtiquetaTesteira::banco() const
+{
+    return m_banco ? *m_banco : TDatabase::byName(dataBaseNameThread);
+}
+
+bool TGeraEtiquetaTesteira::reabreConexaoPerdida()
+{
+    return m_trabalhador && m_trabalhador->reabreSePerdida();
+}
+
+void TGeraEtiquetaTesteira::executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador)
+{
+    try {
+        m_banco = &trabalhador.conexao();
+        dataBaseNameThread = m_banco->databaseName();
+    } catch (const std::exception& e) {
+        mostraMensagem(mensagemFalha(e), 12);
+        FprocessoTerminado = true;
+        finaliza();
+        return;
+    }
+    m_trabalhador = &trabalhador;
+    Execute();
+    m_trabalhador = nullptr;
+    m_banco = nullptr;
+    finaliza();
+}
+
+QString TGeraEtiquetaTesteira::textoDoErro(const std::exception& e)
+{
+    const Exception* erro = dynamic_cast<const Exception*>(&e);
+    return erro ? erro->message() : QString::fromLocal8Bit(e.what());
+}
+
+QString TGeraEtiquetaTesteira::mensagemFalha(const std::exception& e)
+{
+    return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') +
+           textoDoErro(e);
+}
+
+void TGeraEtiquetaTesteira::finaliza()
+{
+    std::lock_guard guard(m_mutex);
+    m_resultado = {etiqueta, validouEtq, etiquetaImpressa};
+    m_finalizado = true;
+    m_fim.notifica();
+}
+
+void TGeraEtiquetaTesteira::Execute()
+{
+    // Port jobs hold the job lock from before their first label to after their last.
+    std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::global(), std::defer_lock);
+    if (!etiqueta.usaSpoolImpressora)
+        trava.lock();
+    try {
+        FprocessoTerminado = false;
+        etiqueta.iteracaoEtiquetas = 0;
+        iniciaStatus();
+        if (etiqueta.qtdEtiquetas < 1)
+            etiqueta.qtdEtiquetas = 1;
+        iniciaProgresso();
+        for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
+            if (Terminated())
+                break;
+            if (!emiteEtiqueta())
+                break;
+        }
+    } catch (const std::exception& e) {
+        // A box this label registered must not stay registered without its label.
+        try {
+            cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
+        } catch (const std::exception& c) {
+            qWarning().noquote() << "label job: box" << etiqueta.idLoteEntradaGerado.toString()
+                                 << "could not be cancelled:" << c.what();
+        }
+        if (!dynamic_cast<const EAbort*>(&e))
+            mostraMensagem(mensagemFalha(e), 12);
+    }
+    FprocessoTerminado = true;
+}
+
+bool TGeraEtiquetaTesteira::emiteEtiqueta()
+{
+    reabreConexaoPerdida();
+    TEtiqueta& e = etiqueta;
+    ++e.iteracaoEtiquetas;
+    if (e.numeroCaixa.toUpper() != QLatin1String("ISENTO") &&
+        (e.numeroCaixa.isEmpty() || e.iteracaoEtiquetas > 1))
+        e.numeroCaixa = GeraNumeroCaixa();
+
+    validouEtq = true;
+    e.retornoValidacaoTesteira = true;
+    m_caixaPendente = false;
+
+    if (e.validaTesteira) {
+        ValidaEtiqueta();
+        if (e.etiquetaRetornoMateriaPrima) {
+            e.pesoRetornoMateriaPrima -= e.pesoLiquido;
+            e.qtdeEtiquetaRetorno -= 1;
+            if (!validouEtq)
+                return false;
+        }
+    }
+    if (validouEtq && (e.geraLoteEntrada || e.atualizaLoteAbate == 1 || e.atualizaPrateleira ||
+                       e.imprimeTesteira)) {
+        if (!imprime())
+            return false;
+    }
+    m_caixaPendente = false;
+    e.retornoValidacaoTesteira = validouEtq;
+
+    avancaProgresso();
+    atualizaStatus();
+    atualizaRastreabilidade();
+    atualizaResumo();
+    atualizaPallet();
+    atualizaSaldoProducao();
+
+    if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira)) {
+        mostraConfirmacao();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausaConfirmacaoMs()));
+        ocultaConfirmacao();
+    } else {
+        e.retornoValidacaoTesteira = etiquetaImpressa;
+    }
+    return true;
+}
+
+bool TGeraEtiquetaTesteira::imprime()
+{
+    TEtiqueta& e = etiqueta;
+    const bool renderizaAqui = e.imprimeTesteira && !m_imprimeLayout;
+    TEtiquetaRenderizada primaria;
+    TEtiquetaRenderizada secundaria;
+    bool renderizada = false;
+    {
+        TUnidade unidade(*this);
+        try {
+            if (e.geraLoteEntrada) {
+                e.producao = 1;
+                RegistraCaixa();
+            }
+            if (e.atualizaLoteAbate == 1)
+                VinculaLotesAbate();
+            if (validouEtq && e.atualizaPrateleira)
+                ReservaPrateleira();
+            if (validouEtq && e.imprimeTesteira) {
+                if (e.seta2ViaImpressa) {
+                    marcaSegundaVia(1);
+                    insereSegundaVia();
+                }
+                if (renderizaAqui) {
+                    unidade.pontoSalvo();
+                    renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
+                }
+            }
+        } catch (const EAbort&) {
+            // The step's cancellation is part of the transaction.
+            unidade.commit();
+            throw;
+        } catch (...) {
+            // Whatever the label did before the failure goes with its box: cancelled when
+            // the server still has the transaction, never registered when it has not.
+            try {
+                if (m_caixaPendente) {
+                    CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+                    unidade.commit();
+                }
+            } catch (const std::exception&) {
+            }
+            m_caixaPendente = false;
+            throw;
+        }
+        unidade.commit();
+    }
+    if (!validouEtq || !e.imprimeTesteira)
+        return true;
+
+    bool impressa = false;
+    std::exception_ptr erro;
+    try {
+        if (renderizaAqui) {
+            impressa = renderizada && envia(primaria) && envia(secundaria);
+            etiquetaImpressa = impressa;
+        } else {
+            impressa = ImprimeLayoutEtiqueta(false);
+            if (impressa)
+                impressa = ImprimeLayoutEtiqueta(true);
+        }
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    // Undone also when the print step broke off with an error.
+    if (!impressa && e.seta2ViaImpressa)
+        marcaSegundaVia(0);
+    if (!impressa)
+        cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
+    if (erro)
+        std::rethrow_exception(erro);
+    return true;
+}
+
+void TGeraEtiquetaTesteira::insereSegundaVia()
+{
+    TEtiqueta& e = etiqueta;
+    TQuery q(banco());
+    q.SQL() << QStringLiteral(" INSERT INTO NORVA_PCP.SEGUNDA_VIA ( ")
+            << QStringLiteral("    ID_LOTE_ENTRADA, ")
+            << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    ESTACAO) ")
+            << QStringLiteral(" VALUES ( ") << QStringLiteral("    :ID_LOTE_ENTRADA,  ")
+            << QStringLiteral("    :ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    :ESTACAO )");
+    TParam& id = q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA"));
+    e.idLoteEntrada.isNull() ? id.clear(TFieldType::ftFloat)
+                             : id.setAsFloat(e.idLoteEntrada.toDouble());
+    TParam& motivo = q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"));
+    e.idMotivoSegundaVia.isNull() ? motivo.clear(TFieldType::ftFloat)
+                                  : motivo.setAsFloat(e.idMotivoSegundaVia.toDouble());
+    q.ParamByName(QStringLiteral("ESTACAO")).setAsString(e.nomeTerminal);
+    q.ExecSQL();
+}
+
+void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
+{
+    TQuery q(banco());
+    q.SQL() << QStringLiteral(" update /*PRG #8214*/ norva_pcp.lote_entrada ")
+            << (valor == 1 ? QStringLiteral("    set segunda_via = 1 ")
+                           : QStringLiteral("    set segunda_via = 0 "))
+            << QStringLiteral("  where numero_caixa = :numero_caixa ");
+    q.ParamByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+    q.ExecSQL();
+}
+
+// What the layout engine asks of the job.
+class TGeraEtiquetaTesteira::TGanchosLayout : public TLayoutEtiquetaHooks
+{
+public:
+    explicit TGanchosLayout(TGeraEtiquetaTesteira& job) : m_job(job) {}
+    void CancelaImpressao(const QString& motivo) override { m_job.CancelaImpressao(motivo); }
+    void MarcaRegistroAbate() override { m_job.MarcaRegistroAbate(m_job.etiqueta); }
+
+private:
+    TGeraEtiquetaTesteira& m_job;
+};
+
+bool TGeraEtiquetaTesteira::renderiza(bool secundaria, TEtiquetaRenderizada& saida)
+{
+    TGanchosLayout ganchos(*this);
+    TLayoutEngine engine(
+        etiqueta, banco(), ganchos,
+        {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
+    // The engine's fields are the job's: copied back also when it breaks off.
+    auto copiaDeVolta = [&] {
+        const TResultadoLayoutEtiqueta& r = engine.resultado();
+        etiquetaImpressa = r.etiquetaImpressa;
+        Impressaodll = r.Impressaodll;
+        mensagemSincronizada = r.mensagemSincronizada;
+        tamanhoFonteMsg = r.tamanhoFonteMsg;
+        disparaSomErro = r.disparaSomErro;
+    };
+    try {
+        const bool renderizada = engine.Renderiza(secundaria, saida);
+        copiaDeVolta();
+        return renderizada;
+    } catch (...) {
+        copiaDeVolta();
+        throw;
+    }
+}
+
+bool TGeraEtiquetaTesteira::envia(const TEtiquetaRenderizada& saida)
+{
+    const bool enviada = EnviaEtiqueta(saida);
+    if (!enviada)
+        disparaSomErro = true;
+    return enviada;
+}
+
+bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
+{
+    bool impressa = false;
+    if (m_imprimeLayout) {
+        impressa = m_imprimeLayout(*this, secundaria);
+    } else {
+        TEtiquetaRenderizada saida;
+        {
+            TUnidade unidade(*this);
+            impressa = renderiza(secundaria, saida);
+            unidade.commit();
+        }
+        impressa = impressa && envia(saida);
+    }
+    etiquetaImpressa = impressa;
+    return impressa;
+}
+
+void TGeraEtiquetaTesteira::mostraMensagem()
+{
+    MensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
+}
+
+void TGeraEtiquetaTesteira::mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro)
+{
+    mensagemSincronizada = texto;
+    tamanhoFonteMsg = tamanhoFonte;
+    disparaSomErro = somErro;
+    mostraMensagem();
+}
+
+void TGeraEtiquetaTesteira::iniciaStatus()
+{
+    if (etiqueta.BarraStatus.isNull())
+        return;
+    naJanela([this] {
+        if (TBarraStatus* barra = etiqueta.BarraStatus.data())
+            barra->iniciaTextoUnico(QStringLiteral("Etiquetas : 1 de ") +
+                                    QString::number(etiqueta.qtdEtiquetas));
+    });
+}
+
+void TGeraEtiquetaTesteira::iniciaProgresso()
+{
+    if (etiqueta.BarraProgressao.isNull())
+        return;
+    naJanela([this] {
+        if (TBarraProgressao* barra = etiqueta.BarraProgressao.data()) {
+            barra->defineMaximo(etiqueta.qtdEtiquetas);
+            barra->definePosicao(0);
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::avancaProgresso()
+{
+    if (etiqueta.BarraProgressao.isNull())
+        return;
+    naJanela([this] {
+        if (TBarraProgressao* barra = etiqueta.BarraProgressao.data())
+            barra->definePosicao(barra->posicao() + 1);
+    });
+}
+
+void TGeraEtiquetaTesteira::atualizaStatus()
+{
+    if (etiqueta.BarraStatus.isNull())
+        return;
+    naJanela([this] {
+        if (TBarraStatus* barra = etiqueta.BarraStatus.data())
+            barra->defineTexto(QStringLiteral("Etiquetas Impressas: ") +
+                               QString::number(etiqueta.iteracaoEtiquetas) +
+                               QStringLiteral(" de ") + QString::number(etiqueta.qtdEtiquetas));
+    });
+}
+
+namespace {
+
+void reabre(TConsultaJanela* consulta)
+{
+    consulta->Close();
+    consulta->Open();
+}
+
+} // namespace
+
+void TGeraEtiquetaTesteira::atualizaRastreabilidade()
+{
+    if (etiqueta.Q_Rastreabilidade.isNull())
+        return;
+    naJanela([this] {
+        try {
+            if (TConsultaJanela* q = etiqueta.Q_Rastreabilidade.data())
+                reabre(q);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::atualizaResumo()
+{
+    if (etiqueta.Q_Resumo.isNull())
+        return;
+    naJanela([this] {
+        try {
+            if (TConsultaJanela* q = etiqueta.Q_Resumo.data())
+                reabre(q);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::atualizaPallet()
+{
+    if (etiqueta.Q_BuscaPallet.isNull())
+        return;
+    bool falhou = false;
+    naJanela([this, &falhou] {
+        TConsultaJanela* q = etiqueta.Q_BuscaPallet.data();
+        if (!q)
+            return;
+        try {
+            q->Close();
+        } catch (const std::exception&) {
+        }
+        try {
+            q->Open();
+        } catch (const std::exception&) {
+            falhou = true;
+        }
+    });
+    // Shown from the job thread: the message door brings it to the window by itself.
+    if (falhou)
+        mostraMensagem(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
+}
+
+void TGeraEtiquetaTesteira::atualizaSaldoProducao()
+{
+    if (etiqueta.Q_SaldoProducao.isNull())
+        return;
+    naJanela([this] {
+        try {
+            TConsultaJanela* q = etiqueta.Q_SaldoProducao.data();
+            if (!q)
+                return;
+            const QString campo = QStringLiteral("CODIGO_PRODUTO");
+            const QString produto = q->FieldValue(campo).toString();
+            reabre(q);
+            if (!produto.isEmpty())
+                q->Locate(campo, produto);
+            if (q->Eof())
+                q->Close();
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::mostraConfirmacao()
+{
+    if (etiqueta.pnlConfirmaPesagem.isNull())
+        return;
+    naJanela([this] {
+        try {
+            if (TPainelJanela* p = etiqueta.pnlConfirmaPesagem.data())
+                p->mostra();
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void TGeraEtiquetaTesteira::ocultaConfirmacao()
+{
+    if (etiqueta.pnlConfirmaPesagem.isNull())
+        return;
+    naJanela([this] {
+        try {
+            if (TPainelJanela* p = etiqueta.pnlConfirmaPesagem.data())
+                p->oculta();
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+} // namespace norva
