@@ -1,5 +1,6 @@
-// norva-printer-emulator [--port N] [--address A] --dir FOLDER
-// Listens like a network label printer and saves each job it receives as a file.
+// norva-printer-emulator [--port N] [--address A] [--mode M] --dir FOLDER
+// Listens like a network label printer and saves each job it receives as a file; a fault
+// mode makes it behave like a broken printer.
 #include "PrinterEmulator.h"
 
 #include <QCommandLineParser>
@@ -21,7 +22,16 @@ int main(int argc, char** argv)
                       QStringLiteral("address"), QStringLiteral("127.0.0.1")});
     parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the received jobs."),
                       QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("mode"),
+                      QStringLiteral("normal, accept-and-close, never-read or "
+                                     "read-half-then-reset."),
+                      QStringLiteral("mode"), QStringLiteral("normal")});
     parser.process(app);
+    norva::PrinterEmulator::Mode mode{};
+    if (!norva::PrinterEmulator::modeFromName(parser.value(QStringLiteral("mode")), mode)) {
+        std::fprintf(stderr, "bad --mode\n");
+        return 2;
+    }
     if (!parser.isSet(QStringLiteral("dir"))) {
         std::fprintf(stderr, "--dir is required\n");
         return 2;
@@ -42,6 +52,7 @@ int main(int argc, char** argv)
     try {
         norva::PrinterEmulator emulator(quint16(port), parser.value(QStringLiteral("dir")),
                                         parser.value(QStringLiteral("address")));
+        emulator.setMode(mode);
         // The port on stdout, so that a script can start it on port 0 and learn the port.
         std::printf("%u\n", unsigned(emulator.port()));
         std::fflush(stdout);
