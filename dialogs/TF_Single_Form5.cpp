@@ -3,7 +3,6 @@
 #include "TeclaEnter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
@@ -35,8 +34,6 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     m_previa = new PreviaTeclas(this, [this](QKeyEvent* e) { return FormKeyPress(e); });
-
-    QCoreApplication::processEvents();
 }
 
 void TF_Single_Form5::B_SairClick()

@@ -72,7 +72,6 @@ void TF_MensagemPadrao::showEvent(QShowEvent* event)
     CentraNaTela(this);
     if (DisparaSomErro)
         PlayerErro->SomErro();
-    QCoreApplication::processEvents();
 }
 
 void MostraMensagemPadrao(const QString& texto, int tamanhoFonte, bool somErro)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks in full: builds, then starts a throw-away PostgreSQL cluster with
 # durable commits (fsync and synchronous_commit on, as a plant runs it), runs the label
-# path and layout benchmarks against it, and runs the label path again on a cluster
+# path, layout and query benchmarks against it, and runs the label path again on a cluster
 # without durable commits.
 #   scripts/bench.sh [labels]    (default 500)
 set -euo pipefail
@@ -33,9 +33,11 @@ run_on() {
     fi
     echo "== label path, server options: $options"
     "$build/bench/labeljob/bench_label_path" "$labels"
-    if [ "${2:-}" = layout ]; then
+    if [ "${2:-}" = all ]; then
         echo "== layout engine"
         QT_QPA_PLATFORM=offscreen "$build/bench/labeljob/bench_layout" --benchmark_min_time=1
+        echo "== database layer"
+        QT_QPA_PLATFORM=offscreen "$build/bench/db/bench_query"
     fi
     norva_pg_stop "$work/pg"
 }
@@ -44,5 +46,5 @@ export NORVA_TEST_OPERATOR_PASSWORD=$(norva_random_secret)
 export NORVA_DATABASE_ROLEPASSWORD=$(norva_random_secret)
 export NORVA_SETTINGS=$work/norva.ini
 # Unix socket only: no TCP port to collide with other servers of the machine.
-run_on "-c listen_addresses='' -c fsync=on -c synchronous_commit=on" layout
+run_on "-c listen_addresses='' -c fsync=on -c synchronous_commit=on" all
 run_on "-c listen_addresses='' -c fsync=off -c synchronous_commit=off"

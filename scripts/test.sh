@@ -4,17 +4,20 @@
 # Then does the same under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh            normal and sanitizer builds
 #   scripts/test.sh --quick    normal build only
+#   scripts/test.sh --tsan     the label-job tests under ThreadSanitizer only (not in .ci/run)
 #   extra arguments after -- go to ctest (e.g. -- -R Query)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 quick=
+tsan=
 ctest_args=()
 while [ $# -gt 0 ]; do
     case $1 in
         --quick) quick=1 ;;
+        --tsan) tsan=1 ;;
         --) shift; ctest_args=("$@"); break ;;
-        *) echo "usage: $0 [--quick] [-- ctest args]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--quick|--tsan] [-- ctest args]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -54,6 +57,16 @@ run_suite() {
     ( cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${ctest_args[@]}" ) || status=1
 }
 
+if [ -n "$tsan" ]; then
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    [ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R "LabelJobTest|FalhaTest|JobPrintTest|CancelaImpressaoTest|BoxNumberTest")
+    dir=${NORVA_BUILD_DIR:-$NORVA_ROOT/build}-tsan
+    cmake -S "$NORVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_TSAN=ON \
+        -DNORVA_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j "$(nproc)" --target labeljob_job_tests
+    ( cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${ctest_args[@]}" ) || status=1
+    exit $status
+fi
 run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ -z "$quick" ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -46,10 +46,12 @@ int main(int argc, char** argv)
     db.adoptHandle(conn);
 
     double sink = 0;
+    // Prepared once, as TQuery prepares its statements once per connection: like with like.
     const QByteArray bare = QByteArray(kSql) + "$1";
+    PQclear(PQprepare(conn, "bare", bare.constData(), 1, nullptr));
     auto libpq = [&] {
         const char* values[] = {"42"};
-        PGresult* r = PQexecParams(conn, bare.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+        PGresult* r = PQexecPrepared(conn, "bare", 1, values, nullptr, nullptr, 0);
         sink += atof(PQgetvalue(r, 0, 1));
         PQclear(r);
     };

@@ -135,9 +135,11 @@ ALTER TABLE norva_pec.registro_abate
     ADD COLUMN IF NOT EXISTS segunda_via numeric(1),
     ADD COLUMN IF NOT EXISTS usuario_segunda_via varchar(30);
 CREATE TABLE IF NOT EXISTS norva_pec.carcaca_pesagem (id_carcaca_pesagem numeric PRIMARY KEY);
+-- id_linha_producao: the slaughter line the carcass was weighed on.
 ALTER TABLE norva_pec.carcaca_pesagem
     ADD COLUMN IF NOT EXISTS id_lote_abate numeric,
-    ADD COLUMN IF NOT EXISTS id_registro_abate numeric;
+    ADD COLUMN IF NOT EXISTS id_registro_abate numeric,
+    ADD COLUMN IF NOT EXISTS id_linha_producao numeric;
 
 -- The box row.
 ALTER TABLE norva_pcp.lote_entrada
@@ -372,10 +374,13 @@ CREATE TABLE IF NOT EXISTS norva_pcp.conta_corrente_lote (
 CREATE OR REPLACE FUNCTION norva_pcp.pkg_conta_corrente_lote__incluir(
     p_id_lote_entrada numeric, p_id_parametro_lote numeric, p_peso numeric,
     p_quantidade numeric, p_tipo varchar) RETURNS void
-LANGUAGE sql AS $$
+-- PL/pgSQL keeps the insert's plan for the session; a SQL function would plan it per call.
+LANGUAGE plpgsql AS $$
+BEGIN
     INSERT INTO norva_pcp.conta_corrente_lote
         (id_lote_entrada, id_parametro_lote, peso, quantidade, tipo)
     VALUES (p_id_lote_entrada, p_id_parametro_lote, p_peso, p_quantidade, p_tipo);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION norva_pcp.lote_entrada_conta_corrente() RETURNS trigger

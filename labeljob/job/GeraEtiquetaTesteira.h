@@ -222,6 +222,8 @@ private:
     struct TFormatoNumero
     {
         bool lido = false;
+        bool fabricaLida = false;
+        QString codigoFabrica;
         bool valido = false;
         QString formato;
         double imprimeEmpresa = 0;

@@ -27,31 +27,49 @@ QString ComporNumeroCaixa(const QString& formato, double imprimeEmpresa, double 
 
 QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
 {
-    try {
-        TQuery q(banco());
-        q.SQL() << QStringLiteral(" select /*PRG #8214*/         lp.codigo_fabrica    from "
-                                  "norva_pcp.linha_producao lp   where lp.id_linha_producao = "
-                                  ":id_linha_producao ");
-        q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
-        q.Open();
-        etiqueta.codigoFabricaCodBar = q.FieldByName(QStringLiteral("codigo_fabrica")).asString();
-    } catch (const std::exception&) {
+    // The line's factory code and company and the company's format do not change during a
+    // job: read at its first number, then only the sequence is drawn.
+    TFormatoNumero& f = m_formatoNumero;
+    if (!f.lido) {
+        f.lido = true;
+        try {
+            TQuery q(banco());
+            q.SQL() << QStringLiteral(" select /*PRG #8214*/         lp.codigo_fabrica    from "
+                                      "norva_pcp.linha_producao lp   where lp.id_linha_producao = "
+                                      ":id_linha_producao ");
+            q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(etiqueta.idLinhaProducao);
+            q.Open();
+            f.codigoFabrica = q.FieldByName(QStringLiteral("codigo_fabrica")).asString();
+            f.fabricaLida = true;
+        } catch (const std::exception&) {
+        }
+        try {
+            const QVariant empresa = RetornaCampo(
+                QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                QStringLiteral("ID_LINHA_PRODUCAO"), etiqueta.idLinhaProducao);
+            TQuery q(banco());
+            q.SQL() << QStringLiteral(R"( select /*PRG #8214*/ p.*,
+        e.sif,
+        p.imprime_empresa
+   from norva_pcp.parametro_numero_etiqueta p,
+        norva_fis.empresa e
+  where p.codigo_empresa = e.codigo_empresa
+    and e.codigo_empresa = :codigo_empresa)");
+            bindFloat(q.ParamByName(QStringLiteral("codigo_empresa")), empresa);
+            q.Open();
+            f.formato = q.FieldByName(QStringLiteral("formato_numero_caixa")).asString();
+            f.imprimeEmpresa = q.FieldByName(QStringLiteral("imprime_empresa")).asFloat();
+            f.valido = true;
+        } catch (const std::exception&) {
+        }
     }
+    if (f.fabricaLida)
+        etiqueta.codigoFabricaCodBar = f.codigoFabrica;
+    if (!f.valido)
+        return {};
     try {
-        const QVariant empresa = RetornaCampo(
-            QStringLiteral("NORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-            QStringLiteral("ID_LINHA_PRODUCAO"), etiqueta.idLinhaProducao);
-        TQuery q(banco());
-        q.SQL() << QStringLiteral(" select /*PRG #8214*/ p.*,         e.sif,         "
-                                  "p.imprime_empresa    from norva_pcp.parametro_numero_etiqueta "
-                                  "p,         norva_fis.empresa e   where p.codigo_empresa = "
-                                  "e.codigo_empresa      and e.codigo_empresa = :codigo_empresa ");
-        bindFloat(q.ParamByName(QStringLiteral("codigo_empresa")), empresa);
-        q.Open();
-        const QString formato = q.FieldByName(QStringLiteral("formato_numero_caixa")).asString();
-        const double imprimeEmpresa = q.FieldByName(QStringLiteral("imprime_empresa")).asFloat();
         const double n = ProximoSequencial(QStringLiteral("NORVA_PCP.SQ_NUMERO_CAIXA"));
-        return ComporNumeroCaixa(formato, imprimeEmpresa, n, etiqueta.codigoFabricaCodBar);
+        return ComporNumeroCaixa(f.formato, f.imprimeEmpresa, n, etiqueta.codigoFabricaCodBar);
     } catch (const std::exception&) {
         return {};
     }

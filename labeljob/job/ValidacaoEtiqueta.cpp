@@ -26,8 +26,9 @@ double diasInteiros(const QDateTime& data)
 } // namespace
 
 // The order of the checks. Group A (order to weight range) is for lines of any process type
-// but "T"; lines of type "T" check the factory code instead. The lookups of the order and
-// lot and the return balance run also after an earlier failure.
+// but "T"; lines of type "T" check the factory code instead. The return balance runs also
+// after an earlier failure, and so do the lookups of the order and the lot, which leServidor
+// makes with the reading of the clock.
 const TValidacaoEtiqueta::TChecagem TValidacaoEtiqueta::kChecagens[] = {
     {&TValidacaoEtiqueta::rastreabilidade, false, &TValidacaoEtiqueta::checaPecasRastreaveis},
     {&TValidacaoEtiqueta::linhaT, true, &TValidacaoEtiqueta::checaCodigoFabrica},
@@ -61,12 +62,36 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
 
 void TValidacaoEtiqueta::executa()
 {
-    // One reading of the server's clock for every date check of the label.
-    m_agora = DataServidor();
+    leServidor();
     for (const TChecagem& c : kChecagens) {
         if ((this->*c.aplica)() && (!c.seValida || m_job.validouEtq))
             (this->*c.checa)();
     }
+}
+
+void TValidacaoEtiqueta::leServidor()
+{
+    if (grupoA()) {
+        try {
+            TQuery q(m_job.banco());
+            q.SQL() << QStringLiteral(R"(SELECT /*PRG #8214*/ norva.sysdate() "Data",
+       (SELECT count(*) FROM norva_pcp.tabela_pcp
+         WHERE id_tabela_pcp = :id_tabela_pcp) ordem,
+       (SELECT count(*) FROM norva_pcp.parametro_lote
+         WHERE numero_lote = :numero_lote) lote
+  FROM dual)");
+            bindFloat(q.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+            q.ParamByName(QStringLiteral("numero_lote")).setAsFloat(e.numeroLote);
+            q.Open();
+            m_agora = q.FieldByName(QStringLiteral("Data")).asDateTime();
+            m_ordemExiste = q.FieldByName(QStringLiteral("ordem")).asInteger() > 0;
+            m_loteExiste = q.FieldByName(QStringLiteral("lote")).asInteger() > 0;
+            return;
+        } catch (const std::exception&) {
+            // The lookups count as not found; the clock is read on its own.
+        }
+    }
+    m_agora = DataServidor();
 }
 
 void TValidacaoEtiqueta::falha(const QString& texto, int fonte)
@@ -174,12 +199,13 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
             JOIN NORVA_VEN.PRODUTO PP ON PP.SEQUENCIAL_PRODUTO = PD.SEQUENCIAL_PRODUTO
            WHERE OP.ID_TABELA_PCP = I.ID_TABELA_PCP
              AND NOT EXISTS (SELECT 1 FROM NORVA_PCP.GRUPO_MATERIA_PRIMA GM WHERE GM.ID_GRUPO = P.ID_GRUPO))
--- Carcasses slaughtered on the programming day for the order's company, on slaughter lines.
+-- Carcasses weighed on slaughter lines, slaughtered on the programming day for the order's
+-- company, whatever line the order itself runs on.
        + (SELECT COUNT(1) FROM NORVA_PEC.CARCACA_PESAGEM CP
             JOIN NORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = CP.ID_LOTE_ABATE
             JOIN NORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
             JOIN NORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
+            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
             JOIN NORVA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA
             JOIN NORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = OV.ID_DESTINO_ABATE
            WHERE DATE_TRUNC('day', LA.DATA_ABATE) = DATE_TRUNC('day', T.DATA_PROGRAMACAO)
@@ -190,7 +216,7 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
             JOIN NORVA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = CP.ID_LOTE_ABATE
             JOIN NORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
             JOIN NORVA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = CP.ID_REGISTRO_ABATE
-            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
+            JOIN NORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = CP.ID_LINHA_PRODUCAO AND LP.TIPO_PROCESSO = 'M'
             CROSS JOIN NORVA_PEC.DESTINO_ABATE DA
            WHERE I.ID_ORDEM_VENDA IS NULL
              AND DA.MERCADO_INTERNO = 1 AND DA.TIPO_DESTINO = 'D'
@@ -230,12 +256,12 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
                    floatToStr(restante) +
                    QStringLiteral(") em Relação a Matéria Prima que Entrou na Produção!");
         };
-        if (e.etiquetaRetornoMateriaPrima) {
-            if (restante < e.qtdEtiquetas)
-                falha(mensagem(e.qtdEtiquetas), 18);
-        } else if (restante < e.qtdPC) {
+        // A return label that fails on its label count is not checked on its pieces; one
+        // that passes is.
+        if (e.etiquetaRetornoMateriaPrima && restante < e.qtdEtiquetas)
+            falha(mensagem(e.qtdEtiquetas), 18);
+        else if (restante < e.qtdPC)
             falha(mensagem(e.qtdPC), 18);
-        }
     } catch (const std::exception&) {
         m_job.validouEtq = false;
     }
@@ -252,22 +278,11 @@ void TValidacaoEtiqueta::checaCodigoFabrica()
 
 void TValidacaoEtiqueta::checaOrdemELote()
 {
-    auto existe = [](const QString& tabela, const QString& coluna, const QVariant& chave) {
-        try {
-            return !RetornaCampo(tabela, coluna, coluna, chave).isNull();
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    const bool ordem = existe(QStringLiteral("NORVA_PCP.TABELA_PCP"),
-                              QStringLiteral("ID_TABELA_PCP"), e.idTabelaPcp);
-    const bool lote = existe(QStringLiteral("NORVA_PCP.PARAMETRO_LOTE"),
-                             QStringLiteral("Numero_Lote"), e.numeroLote);
-    if (m_job.validouEtq && !ordem)
+    if (m_job.validouEtq && !m_ordemExiste)
         falha(QStringLiteral("Ordem de Produção não informada!") + CR +
                   QStringLiteral("É necessário Informar!"),
               24);
-    if (m_job.validouEtq && !lote)
+    if (m_job.validouEtq && !m_loteExiste)
         falha(QStringLiteral("Informe o Lote!"), 35);
 }
 

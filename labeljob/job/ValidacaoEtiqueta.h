@@ -65,11 +65,16 @@ private:
     void checaSaldoOrigem();
     void checaSaldoRetorno();
 
+    // The server's clock for every date check of the label and, for lines of group A,
+    // whether the order and the lot exist: one statement.
+    void leServidor();
     void falha(const QString& texto, int fonte);
 
     TGeraEtiquetaTesteira& m_job;
     TEtiqueta& e;
     QDateTime m_agora;
+    bool m_ordemExiste = false;
+    bool m_loteExiste = false;
 };
 
 } // namespace norva

@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QThread>
 
 using namespace norva;
 using namespace norva::test;
@@ -186,16 +185,20 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
         EXPECT_EQ(f.readAll(), QByteArray("ANTERIOR"));
     }
 
+    // Everything the printer got for this case, without waiting for a fixed time.
+    auto recebidos = [&] {
+        return dados.usaSpoolImpressora
+                   ? entreguesPelaFila(impressora, qEnvironmentVariable("NORVA_TEST_CUPS_QUEUE"))
+                   : impressora.jobsSoFar();
+    };
     QFile bytes(dir.filePath(QStringLiteral("esperado.prn")));
     if (bytes.open(QIODevice::ReadOnly)) {
         ASSERT_TRUE(impressora.waitForJobs(1, 20000)) << "nothing reached the printer";
-        QThread::msleep(200);
-        const auto jobs = impressora.jobs();
+        const auto jobs = recebidos();
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_EQ(jobs[0], bytes.readAll());
     } else {
-        QThread::msleep(300);
-        const auto jobs = impressora.jobs();
+        const auto jobs = recebidos();
         EXPECT_TRUE(jobs.empty()) << "the printer received " << jobs.front().toStdString();
     }
 }

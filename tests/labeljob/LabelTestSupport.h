@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "LayoutEngine.h"
 #include "Mensagens.h"
+#include "PrinterEmulator.h"
 #include "PrinterOutput.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -25,6 +27,28 @@ inline QString portaRecusada()
     const quint16 p = s.serverPort();
     s.close();
     return QStringLiteral("tcp://127.0.0.1:%1").arg(p);
+}
+
+// What a spooler queue delivered to its printer up to now: a marker job queued after
+// everything queued before arrives last (the queue prints in order), so nothing earlier is
+// still on its way once it is there. The marker is left out.
+inline std::vector<QByteArray> entreguesPelaFila(const PrinterEmulator& impressora,
+                                                 const QString& fila)
+{
+    static int marcas = 0;
+    const QByteArray marca = "NORVA-MARCA-DA-FILA-" + QByteArray::number(++marcas);
+    EXPECT_EQ(ImprimeSpoolDados(marca, fila), 0);
+    for (size_t n = 1; impressora.waitForJobs(n, 30000); ++n) {
+        std::vector<QByteArray> jobs = impressora.jobs();
+        const auto m = std::find(jobs.begin(), jobs.end(), marca);
+        if (m != jobs.end()) {
+            jobs.erase(m);
+            return jobs;
+        }
+        n = jobs.size();
+    }
+    ADD_FAILURE() << "the marker job did not arrive";
+    return impressora.jobs();
 }
 
 struct Mensagem

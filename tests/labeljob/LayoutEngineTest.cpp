@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QThread>
 
 using namespace norva;
 using namespace norva::test;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QTcpServer>
-#include <QThread>
 
 using namespace norva;
 using namespace norva::test;

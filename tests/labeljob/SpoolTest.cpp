@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
-#include <QThread>
 #include <unistd.h>
 
 using namespace norva;
@@ -89,8 +88,7 @@ TEST_F(SpoolTest, GenericInAnyCaseGoesToTheDestinationByNameAndStaysCurrent)
     EnviaImpressora("Coxão", "GENERIC");
     ASSERT_TRUE(zebra.waitForJobs(3, 20000));
     EXPECT_EQ(zebra.jobs()[2], QByteArray("Coxão"));
-    QThread::msleep(300);
-    EXPECT_TRUE(impressora->jobs().empty());
+    EXPECT_TRUE(entreguesPelaFila(*impressora, fila).empty());
 }
 
 TEST_F(SpoolTest, StoppedQueueFailsWithTheSpoolersCode)

@@ -61,11 +61,14 @@ TEST_F(NumeroCaixaTest, UsesTheCompanyFormatAndTheLineFactoryCode)
                   "formato_numero_caixa, imprime_empresa) values (1, '', 1);"
                   "update norva_pcp.linha_producao set codigo_fabrica = '12';"
                   "select setval('norva_pcp.sq_numero_caixa', 344)");
-    EXPECT_EQ(job->GeraNumeroCaixa(), "00000345012");
+    auto outro = jobDireto(etiquetaValida());
+    EXPECT_EQ(outro->GeraNumeroCaixa(), "00000345012");
+    EXPECT_EQ(job->GeraNumeroCaixa(), "00000346") << "a job reads the format once";
 
     scratch->exec("update norva_pcp.linha_producao set codigo_fabrica = 'X1'");
-    EXPECT_EQ(job->GeraNumeroCaixa(), "") << "a factory code that is not a number";
-    EXPECT_EQ(job->etiqueta.codigoFabricaCodBar, "X1");
+    auto terceiro = jobDireto(etiquetaValida());
+    EXPECT_EQ(terceiro->GeraNumeroCaixa(), "") << "a factory code that is not a number";
+    EXPECT_EQ(terceiro->etiqueta.codigoFabricaCodBar, "X1");
 }
 
 // One check of the validation: a change to the request (and to the data) and the message it
@@ -319,6 +322,60 @@ TEST_F(ChecagemTest, TraceablePiecesAreCountedFromWhatEnteredTheOrder)
               "ultrapassou a quantidade restante possível(2) em Relação a Matéria Prima que "
               "Entrou na Produção!");
     EXPECT_EQ(mensagens()[0].fonte, 18);
+}
+
+// Carcasses count by the slaughter line they were weighed on, also for an order that runs on
+// a deboning line; a return label that passes on its label count is checked on its pieces.
+TEST_F(ChecagemTest, CarcassesOfASlaughterLineCountForADeboningOrder)
+{
+    scratch->exec(
+        "update norva_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 2,"
+        "  id_ordem_venda = 70;"
+        "update norva_pcp.tabela_pcp set data_programacao = '2026-12-10 05:00';"
+        "insert into norva_pcp.linha_producao (id_linha_producao, tipo_processo) values (12, 'M');"
+        "insert into norva_pec.destino_abate (id_destino_abate, modelo_rastreabilidade) values"
+        "  (3, 'N');"
+        "insert into norva_ven.ordem_venda (id_ordem_venda, id_destino_abate) values (70, 3);"
+        "insert into norva_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa) values"
+        "  (8, 1);"
+        "insert into norva_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data_abate)"
+        "  values (9, 8, '2026-12-10 14:00');"
+        "insert into norva_pec.registro_abate (id_registro_abate, resultado_classificacao)"
+        "  values (4, 'EX');"
+        "insert into norva_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate,"
+        "  id_registro_abate, id_linha_producao) values (1, 9, 4, 12)");
+    struct Caso
+    {
+        bool retorno;
+        int etiquetas;
+        int pecas;
+        const char* informada; // nullptr: passes
+    };
+    for (const Caso& c :
+         {Caso{false, 1, 2, nullptr}, Caso{false, 1, 3, "3"}, Caso{true, 2, 2, nullptr},
+          Caso{true, 3, 1, "3"}, Caso{true, 1, 3, "3"}}) {
+        TEtiqueta e = etiquetaValida();
+        e.validaPcPrdRastreabilidade = true;
+        e.etiquetaRetornoMateriaPrima = c.retorno;
+        e.qtdEtiquetas = c.etiquetas;
+        e.qtdPC = c.pecas;
+        const size_t antes = mensagens().size();
+        auto job = jobDireto(e);
+        job->ValidaEtiqueta();
+        SCOPED_TRACE(testing::Message() << "return " << c.retorno << ", labels " << c.etiquetas
+                                        << ", pieces " << c.pecas);
+        // This check comes first: its message, when it fails, is the first of the label.
+        const QString primeira = mensagens().size() > antes ? mensagens()[antes].texto : QString();
+        if (c.informada) {
+            EXPECT_FALSE(job->validouEtq);
+            EXPECT_TRUE(primeira.contains(
+                QStringLiteral("informada (%1) ultrapassou a quantidade restante possível(2)")
+                    .arg(QLatin1String(c.informada))))
+                << primeira.toStdString();
+        } else {
+            EXPECT_FALSE(primeira.startsWith("Rastreabilidade")) << primeira.toStdString();
+        }
+    }
 }
 
 TEST_F(ChecagemTest, ReturnLabelsNeedAReturnBalance)
