@@ -2,6 +2,8 @@
 #include "LabelTestSupport.h"
 #include "PrinterEmulator.h"
 
+#include <gmock/gmock.h>
+
 #include <QDir>
 #include <QTcpServer>
 
@@ -220,30 +222,6 @@ TEST_F(PrinterOutputTest, ARenderedLabelIsSentFromMemoryAndItsFileRemoved)
 
 namespace {
 
-// A setting for the length of one test.
-class Ajuste
-{
-public:
-    Ajuste(const char* variavel, const QByteArray& valor)
-        : m_variavel(variavel), m_anterior(qgetenv(variavel)),
-          m_tinha(qEnvironmentVariableIsSet(variavel))
-    {
-        qputenv(variavel, valor);
-    }
-    ~Ajuste()
-    {
-        if (m_tinha)
-            qputenv(m_variavel, m_anterior);
-        else
-            qunsetenv(m_variavel);
-    }
-
-private:
-    const char* m_variavel;
-    QByteArray m_anterior;
-    bool m_tinha;
-};
-
 struct EntregaCaso
 {
     const char* nome;
@@ -271,8 +249,12 @@ TEST_P(UnconfirmedDeliveryTest, FailsWithItsMessageAndThePrinterHoldsNoWholeLabe
     EXPECT_NE(ImprimePortaDados(kArquivo, impressora.designation()), 0);
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].texto, "A impressora " + impressora.designation() +
-                              " não confirmou o recebimento da etiqueta !");
+    // A reset may come while the bytes are still being written.
+    EXPECT_THAT(m[0].texto.toStdString(),
+                ::testing::AnyOf(("A impressora " + impressora.designation() +
+                                  " não confirmou o recebimento da etiqueta !")
+                                     .toStdString(),
+                                 std::string("Problemas ao enviar dados para a impressora !")));
     EXPECT_TRUE(m[0].som);
     impressora.setMode(PrinterEmulator::Mode::Normal);
     for (const QByteArray& lido : impressora.jobsSoFar())
