@@ -14,3 +14,13 @@ CREATE TABLE IF NOT EXISTS norva_pcp.etiqueta_pendente (
 );
 CREATE INDEX IF NOT EXISTS etiqueta_pendente_terminal
     ON norva_pcp.etiqueta_pendente (nome_terminal);
+
+-- The label was delivered: the mark goes. Its commit does not wait for the disk; a mark a
+-- server crash brings back only lists a printed box once more, never loses one.
+CREATE OR REPLACE FUNCTION norva_pcp.etiqueta_entregue(p_id_lote_entrada numeric)
+RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('synchronous_commit', 'off', true);
+    DELETE FROM norva_pcp.etiqueta_pendente WHERE id_lote_entrada = p_id_lote_entrada;
+END
+$$;

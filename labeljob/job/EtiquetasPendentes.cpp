@@ -185,10 +185,10 @@ void TEtiquetasPendentes::Marca(TDatabase& banco, double idLoteEntrada, const QS
 void TEtiquetasPendentes::Desmarca(TDatabase& banco, double idLoteEntrada)
 {
     TQuery q(banco);
-    q.SQL() << QStringLiteral(" delete /*PRG #8214*/ from norva_pcp.etiqueta_pendente "
-                              "  where id_lote_entrada = :id_lote_entrada ");
+    q.SQL() << QStringLiteral(
+        " select /*PRG #8214*/ norva_pcp.etiqueta_entregue(:id_lote_entrada) from dual ");
     q.ParamByName(QStringLiteral("id_lote_entrada")).setAsFloat(idLoteEntrada);
-    q.ExecSQL();
+    q.Open();
 }
 
 void TEtiquetasPendentes::EmImpressao(double idLoteEntrada, bool sim)

@@ -48,6 +48,7 @@ public:
     static void Marca(TDatabase& banco, double idLoteEntrada, const QString& terminal,
                       const QString& numeroCaixa,
                       const std::vector<TEtiquetaRenderizada>& etiquetas);
+    // The label was delivered: the mark goes.
     static void Desmarca(TDatabase& banco, double idLoteEntrada);
     // A box between its commit and the printer's answer: not listed meanwhile.
     static void EmImpressao(double idLoteEntrada, bool sim);

@@ -367,8 +367,19 @@ bool TGeraEtiquetaTesteira::imprime()
         }
         unidade.commit();
     }
-    if (m_marcada)
-        TEtiquetasPendentes::EmImpressao(e.idLoteEntradaGerado.toDouble(), true);
+    // Between the commit and the printer's answer the box is this job's, not the list's.
+    struct TEmImpressao
+    {
+        double id;
+        bool ativo;
+        ~TEmImpressao()
+        {
+            if (ativo)
+                TEtiquetasPendentes::EmImpressao(id, false);
+        }
+    } emImpressao{e.idLoteEntradaGerado.toDouble(), m_marcada};
+    if (emImpressao.ativo)
+        TEtiquetasPendentes::EmImpressao(emImpressao.id, true);
     if (!validouEtq || !e.imprimeTesteira)
         return true;
 
@@ -418,7 +429,6 @@ void TGeraEtiquetaTesteira::entregue()
                                           "a caixa aparece na lista de etiquetas pendentes."),
                        12);
     }
-    TEtiquetasPendentes::EmImpressao(id, false);
 }
 
 void TGeraEtiquetaTesteira::avisaCaixaPendente()
@@ -427,7 +437,6 @@ void TGeraEtiquetaTesteira::avisaCaixaPendente()
         return;
     m_caixaPendente = false;
     m_marcada = false;
-    TEtiquetasPendentes::EmImpressao(etiqueta.idLoteEntradaGerado.toDouble(), false);
     mostraMensagem(QStringLiteral("A caixa ") + etiqueta.numeroCaixa +
                        QStringLiteral(" está sem etiqueta e não pôde ser cancelada: reimprima "
                                       "ou cancele a caixa na lista de etiquetas pendentes."),

@@ -66,6 +66,31 @@ int codigoCups()
     return s == IPP_STATUS_OK ? int(IPP_STATUS_ERROR_INTERNAL) : int(s);
 }
 
+using Relogio = std::chrono::steady_clock;
+
+int restanteMs(Relogio::time_point prazo)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    return ms > 0 ? int(ms) : 0;
+}
+
+// Waits for events on fd until the deadline (at most fatiaMs when given); the events seen,
+// 0 when the time ran out.
+short aguardaSocket(int fd, short eventos, Relogio::time_point prazo, int fatiaMs = -1)
+{
+    for (;;) {
+        int espera = restanteMs(prazo);
+        if (fatiaMs >= 0)
+            espera = std::min(espera, fatiaMs);
+        pollfd p{fd, eventos, 0};
+        const int r = ::poll(&p, 1, espera);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 ? p.revents : 0;
+    }
+}
+
 enum class TEtapaSpool
 {
     Nenhuma,
@@ -79,6 +104,7 @@ struct TResultadoSpool
 {
     TEtapaSpool etapa = TEtapaSpool::Nenhuma;
     int codigo = 0;
+    int job = 0;
 };
 
 // One raw (or plain-text) job on a destination, step by step as the Windows spooler's
@@ -123,7 +149,45 @@ TResultadoSpool enviaJob(const QString& impressora, const QByteArray& dados, con
         r = {TEtapaSpool::Escalonamento, codigoCups()};
         return r;
     }
+    r.job = job;
     return r;
+}
+
+// The spooler's state of a job; 0 when it cannot be read.
+int estadoJob(int job)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/jobs/%d", job);
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-state");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    ipp_attribute_t* estado =
+        resposta ? ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM) : nullptr;
+    const int valor = estado ? ippGetInteger(estado, 0) : 0;
+    ippDelete(resposta);
+    return valor;
+}
+
+// Follows a queued job until the spooler says how it ended: stopped, cancelled or aborted is
+// a failure, completed a success. A job still waiting or printing when the time is up
+// counts as printed: the spooler knows nothing better yet.
+TResultadoSpool aguardaJob(const TResultadoSpool& enviado, qsizetype bytes)
+{
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(bytes));
+    for (;;) {
+        const int estado = estadoJob(enviado.job);
+        if (estado == IPP_JSTATE_STOPPED || estado == IPP_JSTATE_CANCELED ||
+            estado == IPP_JSTATE_ABORTED)
+            return {TEtapaSpool::Escalonamento, int(IPP_STATUS_ERROR_JOB_CANCELED), enviado.job};
+        if (estado == IPP_JSTATE_COMPLETED || estado == 0 || restanteMs(prazo) == 0)
+            return enviado;
+        aguardaSocket(-1, 0, prazo, 50);
+    }
 }
 
 void mensagemSpool(const QString& texto)
@@ -157,31 +221,6 @@ bool spoolTextoPadrao(const QStringList& linhas)
     QByteArray dados = linhas.join(QStringLiteral("\r\n")).toUtf8();
     dados += "\r\n";
     return enviaJob(impressora, dados, "Texto", CUPS_FORMAT_TEXT).etapa == TEtapaSpool::Nenhuma;
-}
-
-using Relogio = std::chrono::steady_clock;
-
-int restanteMs(Relogio::time_point prazo)
-{
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
-    return ms > 0 ? int(ms) : 0;
-}
-
-// Waits for events on fd until the deadline (at most fatiaMs when given); the events seen,
-// 0 when the time ran out.
-short aguardaSocket(int fd, short eventos, Relogio::time_point prazo, int fatiaMs = -1)
-{
-    for (;;) {
-        int espera = restanteMs(prazo);
-        if (fatiaMs >= 0)
-            espera = std::min(espera, fatiaMs);
-        pollfd p{fd, eventos, 0};
-        const int r = ::poll(&p, 1, espera);
-        if (r < 0 && errno == EINTR)
-            continue;
-        return r > 0 ? p.revents : 0;
-    }
 }
 
 class TSocket
@@ -580,9 +619,11 @@ int ImprimeSpool(const QString& arquivo, const QString& impressora)
 int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
 {
     const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
-    const TResultadoSpool r =
+    TResultadoSpool r =
         nome.isEmpty() ? TResultadoSpool{TEtapaSpool::Abertura, int(IPP_STATUS_ERROR_NOT_FOUND)}
                        : enviaJob(nome, dados, "", CUPS_FORMAT_RAW);
+    if (r.etapa == TEtapaSpool::Nenhuma)
+        r = aguardaJob(r, dados.size());
     switch (r.etapa) {
     case TEtapaSpool::Nenhuma:
         return 0;
