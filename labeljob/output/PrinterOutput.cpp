@@ -174,8 +174,9 @@ int estadoJob(int job)
 }
 
 // Follows a queued job until the spooler says how it ended: stopped, cancelled or aborted is
-// a failure, completed a success. A job still waiting or printing when the time is up
-// counts as printed: the spooler knows nothing better yet.
+// a failure, completed a success. A job still waiting or printing when the time is up, or
+// one the spooler no longer knows (no job history kept), counts as printed: nothing better
+// is known.
 TResultadoSpool aguardaJob(const TResultadoSpool& enviado, qsizetype bytes)
 {
     const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(bytes));

@@ -58,7 +58,7 @@ BrowseLocalProtocols none
 DefaultShared No
 DefaultAuthType None
 MaxJobs 0
-PreserveJobHistory No
+PreserveJobHistory Yes
 <Location />
   Order allow,deny
   Allow 127.0.0.1

@@ -190,6 +190,8 @@ TEST_P(QuedaTest, TheBoxIsDeliveredOrCancelledOrShownAsPending)
 INSTANTIATE_TEST_SUITE_P(
     Quedas, QuedaTest,
     ::testing::Values(
+        // The box's transaction is lost: nothing registered, nothing printed.
+        QuedaCaso{"AoRegistrarACaixa", "before insert on norva_pcp.lote_entrada", false, 0, 0, 0},
         // The box's transaction is lost with its mark: nothing registered, nothing printed.
         QuedaCaso{"AoMarcarPendente", "before insert on norva_pcp.etiqueta_pendente", false, 0, 0,
                   0},
