@@ -13,6 +13,8 @@
 
 #include <QDebug>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <thread>
 
 namespace norva {
@@ -23,6 +25,40 @@ namespace {
 std::mutex g_jobsLock;
 TEspera g_jobsFim;
 int g_jobsAtivos = 0;
+
+// Window calls waiting to run on the window thread, in the order they came.
+struct TChamadaJanela
+{
+    const std::function<void()>* funcao;
+    std::exception_ptr erro;
+    bool feita = false;
+    std::mutex mutex;
+    std::condition_variable cv;
+};
+std::mutex g_chamadasLock;
+std::deque<TChamadaJanela*> g_chamadas;
+
+void executaChamadas()
+{
+    for (;;) {
+        TChamadaJanela* c = nullptr;
+        {
+            std::lock_guard guard(g_chamadasLock);
+            if (g_chamadas.empty())
+                return;
+            c = g_chamadas.front();
+            g_chamadas.pop_front();
+        }
+        try {
+            (*c->funcao)();
+        } catch (...) {
+            c->erro = std::current_exception();
+        }
+        std::lock_guard guard(c->mutex);
+        c->feita = true;
+        c->cv.notify_one();
+    }
+}
 
 void executaSql(TDatabase& banco, const char* sql)
 {
@@ -91,6 +127,26 @@ private:
     bool m_aberta = false;
     bool m_ponto = false;
 };
+
+void TGeraEtiquetaTesteira::naJanela(const std::function<void()>& funcao)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || naThreadDaJanela()) {
+        funcao();
+        return;
+    }
+    TChamadaJanela chamada;
+    chamada.funcao = &funcao;
+    {
+        std::lock_guard guard(g_chamadasLock);
+        g_chamadas.push_back(&chamada);
+    }
+    QMetaObject::invokeMethod(app, &executaChamadas, Qt::QueuedConnection);
+    std::unique_lock lock(chamada.mutex);
+    chamada.cv.wait(lock, [&chamada] { return chamada.feita; });
+    if (chamada.erro)
+        std::rethrow_exception(chamada.erro);
+}
 
 void TGeraEtiquetaTesteira::pontoSalvoDaUnidade()
 {

@@ -173,28 +173,10 @@ private:
     bool renderiza(bool secundaria, TEtiquetaRenderizada& saida);
     bool envia(const TEtiquetaRenderizada& saida);
 
-    // Runs funcao on the window thread while the job waits; its error comes back here.
-    template <typename F> void naJanela(F funcao)
-    {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || naThreadDaJanela()) {
-            funcao();
-            return;
-        }
-        std::exception_ptr erro;
-        QMetaObject::invokeMethod(
-            app,
-            [&funcao, &erro] {
-                try {
-                    funcao();
-                } catch (...) {
-                    erro = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (erro)
-            std::rethrow_exception(erro);
-    }
+    // Runs funcao on the window thread while the job waits; its error comes back here. The
+    // call and its end are handed over through the job's own queue and condition variable
+    // (the window is only woken through Qt), so that a race detector sees every hand-over.
+    static void naJanela(const std::function<void()>& funcao);
     void iniciaStatus();
     void iniciaProgresso();
     void avancaProgresso();
