@@ -14,15 +14,10 @@ void TGeraEtiquetaTesteira::CancelaImpressao(const QString& motivo)
         executaCancelamento(motivo);
         return;
     }
-    try {
-        executaCancelamento(motivo);
-    } catch (const EDatabaseError&) {
-        // A box left registered without its label is the one thing the job must never leave
-        // behind: when the job's own connection was lost, open it again and repeat.
-        if (!reabreConexaoPerdida())
-            throw;
-        executaCancelamento(motivo);
-    }
+    // A box left registered without its label is the one thing the job must never leave
+    // behind: while the job's own connection is what failed, it is opened again (waiting
+    // for a restarting server) and the cancellation repeated.
+    comReconexao([&] { executaCancelamento(motivo); });
 }
 
 void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)

@@ -1,5 +1,6 @@
 #include "GeraEtiquetaTesteira.h"
 
+#include "EtiquetasPendentes.h"
 #include "LayoutEngine.h"
 #include "TrabalhadorEtiquetas.h"
 
@@ -255,6 +256,12 @@ void TGeraEtiquetaTesteira::executaNoTrabalhador(TTrabalhadorEtiquetas& trabalha
         return;
     }
     m_trabalhador = &trabalhador;
+    try {
+        TEtiquetasPendentes::AvisaSeHouver(*m_banco, etiqueta.nomeTerminal);
+    } catch (const std::exception& e) {
+        // The list waits for the next start or the station's button; the job goes on.
+        qWarning().noquote() << "label job: pending labels could not be listed:" << e.what();
+    }
     Execute();
     m_trabalhador = nullptr;
     m_banco = nullptr;
@@ -304,9 +311,8 @@ void TGeraEtiquetaTesteira::Execute()
         // A box this label registered must not stay registered without its label.
         try {
             cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
-        } catch (const std::exception& c) {
-            qWarning().noquote() << "label job: box" << etiqueta.idLoteEntradaGerado.toString()
-                                 << "could not be cancelled:" << c.what();
+        } catch (const std::exception&) {
+            avisaCaixaPendente();
         }
         if (!dynamic_cast<const EAbort*>(&e))
             mostraMensagem(mensagemFalha(e), 12);
@@ -389,6 +395,14 @@ bool TGeraEtiquetaTesteira::imprime()
                     renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
                 }
             }
+            if (m_caixaPendente && e.imprimeTesteira) {
+                std::vector<TEtiquetaRenderizada> guardadas;
+                if (renderizada)
+                    guardadas = {primaria, secundaria};
+                TEtiquetasPendentes::Marca(banco(), e.idLoteEntradaGerado.toDouble(),
+                                           e.nomeTerminal, e.numeroCaixa, guardadas);
+                m_marcada = true;
+            }
         } catch (const EAbort&) {
             // The step's cancellation is part of the transaction.
             unidade.commit();
@@ -404,10 +418,24 @@ bool TGeraEtiquetaTesteira::imprime()
             } catch (const std::exception&) {
             }
             m_caixaPendente = false;
+            m_marcada = false;
             throw;
         }
         unidade.commit();
     }
+    // Between the commit and the printer's answer the box is this job's, not the list's.
+    struct TEmImpressao
+    {
+        double id;
+        bool ativo;
+        ~TEmImpressao()
+        {
+            if (ativo)
+                TEtiquetasPendentes::EmImpressao(id, false);
+        }
+    } emImpressao{e.idLoteEntradaGerado.toDouble(), m_marcada};
+    if (emImpressao.ativo)
+        TEtiquetasPendentes::EmImpressao(emImpressao.id, true);
     if (!validouEtq || !e.imprimeTesteira)
         return true;
 
@@ -425,14 +453,50 @@ bool TGeraEtiquetaTesteira::imprime()
     } catch (...) {
         erro = std::current_exception();
     }
-    // Undone also when the print step broke off with an error.
-    if (!impressa && e.seta2ViaImpressa)
-        marcaSegundaVia(0);
-    if (!impressa)
-        cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
+    if (impressa) {
+        entregue();
+    } else {
+        try {
+            // Undone also when the print step broke off with an error.
+            if (e.seta2ViaImpressa)
+                marcaSegundaVia(0);
+            cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
+        } catch (const std::exception&) {
+            avisaCaixaPendente();
+            throw;
+        }
+    }
     if (erro)
         std::rethrow_exception(erro);
     return true;
+}
+
+void TGeraEtiquetaTesteira::entregue()
+{
+    if (!m_marcada)
+        return;
+    const double id = etiqueta.idLoteEntradaGerado.toDouble();
+    m_marcada = false;
+    try {
+        comReconexao([&] { TEtiquetasPendentes::Desmarca(banco(), id); });
+    } catch (const std::exception&) {
+        mostraMensagem(QStringLiteral("A etiqueta da caixa ") + etiqueta.numeroCaixa +
+                           QStringLiteral(" foi impressa, mas a entrega não pôde ser registrada: "
+                                          "a caixa aparece na lista de etiquetas pendentes."),
+                       12);
+    }
+}
+
+void TGeraEtiquetaTesteira::avisaCaixaPendente()
+{
+    if (!m_caixaPendente)
+        return;
+    m_caixaPendente = false;
+    m_marcada = false;
+    mostraMensagem(QStringLiteral("A caixa ") + etiqueta.numeroCaixa +
+                       QStringLiteral(" está sem etiqueta e não pôde ser cancelada: reimprima "
+                                      "ou cancele a caixa na lista de etiquetas pendentes."),
+                   12);
 }
 
 void TGeraEtiquetaTesteira::insereSegundaVia()

@@ -3,6 +3,7 @@
 #include "Etiqueta.h"
 
 #include "Espera.h"
+#include "Exceptions.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -147,7 +148,26 @@ private:
     bool imprime();
     void cancelaCaixaPendente(const QString& motivo);
     void executaCancelamento(const QString& motivo);
+    // The printer confirmed the label: the box's pending mark is cleared.
+    void entregue();
+    // A box left without its label and not cancelled: the operator is told which.
+    void avisaCaixaPendente();
     bool reabreConexaoPerdida();
+    // Runs a statement outside the label's transaction again on a new session while the
+    // session is what was lost, a few times at most.
+    template <typename F> void comReconexao(F passo)
+    {
+        for (int tentativa = 0;; ++tentativa) {
+            try {
+                passo();
+                return;
+            } catch (const EDatabaseError&) {
+                if (tentativa >= kRepeticoesReconexao || !reabreConexaoPerdida())
+                    throw;
+            }
+        }
+    }
+    static constexpr int kRepeticoesReconexao = 3;
     void executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador);
     void finaliza();
     bool renderiza(bool secundaria, TEtiquetaRenderizada& saida);
@@ -173,6 +193,8 @@ private:
     TImpressaoLayout m_imprimeLayout;
     // The box this label registered and has neither printed nor cancelled yet.
     bool m_caixaPendente = false;
+    // Its "label pending" mark was committed with it and is not cleared yet.
+    bool m_marcada = false;
     TTrabalhadorEtiquetas* m_trabalhador = nullptr;
     // The worker's connection while the job runs on it.
     TDatabase* m_banco = nullptr;

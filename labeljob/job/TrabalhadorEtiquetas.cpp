@@ -1,10 +1,15 @@
 #include "TrabalhadorEtiquetas.h"
 
 #include "Database.h"
+#include "Exceptions.h"
+#include "ModuleSettings.h"
 #include "SessionSetup.h"
 
 #include <QHash>
+#include <algorithm>
+#include <chrono>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace norva {
 
@@ -16,6 +21,12 @@ QHash<QString, std::shared_ptr<TTrabalhadorEtiquetas>>& trabalhadores()
 {
     static QHash<QString, std::shared_ptr<TTrabalhadorEtiquetas>> todos;
     return todos;
+}
+
+TTrabalhadorEtiquetas::TObservadorReconexao& observadorReconexao()
+{
+    static TTrabalhadorEtiquetas::TObservadorReconexao observador;
+    return observador;
 }
 
 QString sufixo(TTrabalhadorEtiquetas::TTipo tipo)
@@ -93,28 +104,71 @@ void TTrabalhadorEtiquetas::executa()
 
 void TTrabalhadorEtiquetas::abre()
 {
-    QStringList parametros;
-    QString info;
-    {
+    try {
         // The source belongs to the window thread: its settings are read under its lock,
         // and the lock is let go before the slow part.
         TDatabase& origem = TDatabase::byName(m_origem);
         std::lock_guard guard(origem.statementLock());
-        parametros = origem.params();
-        info = origem.connInfo();
+        m_parametros = origem.params();
+        m_info = origem.connInfo();
+    } catch (const EDatabaseError&) {
+        // A source that lost its own session still named the server: as it was last read.
+        if (m_info.isEmpty())
+            throw;
     }
     if (!m_conexao) {
         m_conexao = std::make_unique<TDatabase>(m_nome);
         m_conexao->afterConnect = Database1AfterConnect;
     }
-    m_conexao->setParams(parametros);
-    m_conexao->open(info);
+    m_conexao->setParams(m_parametros);
+    m_conexao->open(m_info);
+}
+
+int TTrabalhadorEtiquetas::limiteReconexaoMs()
+{
+    bool ok = false;
+    const int ms =
+        ModuleSettings::value(QStringLiteral("Labels/ReconnectLimitMs")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : 30000;
+}
+
+TTrabalhadorEtiquetas::TObservadorReconexao
+TTrabalhadorEtiquetas::setObservadorReconexao(TObservadorReconexao observador)
+{
+    std::lock_guard guard(g_trabalhadoresLock);
+    return std::exchange(observadorReconexao(), std::move(observador));
+}
+
+void TTrabalhadorEtiquetas::reconecta()
+{
+    using Relogio = std::chrono::steady_clock;
+    const auto limite = Relogio::now() + std::chrono::milliseconds(limiteReconexaoMs());
+    auto pausa = std::chrono::milliseconds(100);
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            abre();
+            return;
+        } catch (const EDatabaseError&) {
+            TObservadorReconexao observador;
+            {
+                std::lock_guard guard(g_trabalhadoresLock);
+                observador = observadorReconexao();
+            }
+            if (observador)
+                observador(tentativa);
+            // A restarting server takes seconds: the pause grows until the limit.
+            if (Relogio::now() + pausa > limite)
+                throw;
+            std::this_thread::sleep_for(pausa);
+            pausa = std::min(pausa * 2, std::chrono::milliseconds(5000));
+        }
+    }
 }
 
 TDatabase& TTrabalhadorEtiquetas::conexao()
 {
     if (!m_conexao || !m_conexao->connected())
-        abre();
+        reconecta();
     else
         reabreSePerdida();
     return *m_conexao;
@@ -129,7 +183,7 @@ bool TTrabalhadorEtiquetas::reabreSePerdida()
     // socket) without waiting and without a round trip.
     if (c && PQconsumeInput(c) == 1 && PQstatus(c) == CONNECTION_OK)
         return false;
-    abre();
+    reconecta();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,19 +39,30 @@ public:
     TTrabalhadorEtiquetas(const TTrabalhadorEtiquetas&) = delete;
     TTrabalhadorEtiquetas& operator=(const TTrabalhadorEtiquetas&) = delete;
 
-    // The worker's connection, registered under nomeConexao(): opened when it is not
-    // connected, reopened when the server ended it. Throws when it cannot be opened.
+    // The worker's connection, registered under nomeConexao() for the worker's whole life:
+    // opened when it is not connected, reopened when the server ended it. Throws when it
+    // cannot be opened within the reconnection limit.
     TDatabase& conexao();
-    // Reopens the connection when the server ended it; true when it did.
+    // Reopens the connection when the server ended it; true when it did. While the server
+    // refuses, tries again after a pause that doubles from 100 ms (at most 5 s) until the
+    // setting Labels/ReconnectLimitMs (default 30000) has passed, then throws.
     bool reabreSePerdida();
+    static int limiteReconexaoMs();
+    // Told of every failed attempt to open a connection (tests follow a restart with it).
+    using TObservadorReconexao = std::function<void(int tentativa)>;
+    static TObservadorReconexao setObservadorReconexao(TObservadorReconexao observador);
     const QString& nomeConexao() const { return m_nome; }
 
 private:
     void executa();
     void abre();
+    void reconecta();
 
     QString m_origem;
     QString m_nome;
+    // How the source was opened, as last read.
+    QStringList m_parametros;
+    QString m_info;
     std::unique_ptr<TDatabase> m_conexao;
     std::mutex m_mutex;
     std::condition_variable m_cv;

@@ -12,22 +12,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <mutex>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace norva {
 
 namespace {
 
 constexpr int kTempoConexaoMs = 5000;
-constexpr int kTempoEscritaMs = 15000;
 
 std::mutex& estadoLock()
 {
@@ -59,6 +66,31 @@ int codigoCups()
     return s == IPP_STATUS_OK ? int(IPP_STATUS_ERROR_INTERNAL) : int(s);
 }
 
+using Relogio = std::chrono::steady_clock;
+
+int restanteMs(Relogio::time_point prazo)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    return ms > 0 ? int(ms) : 0;
+}
+
+// Waits for events on fd until the deadline (at most fatiaMs when given); the events seen,
+// 0 when the time ran out.
+short aguardaSocket(int fd, short eventos, Relogio::time_point prazo, int fatiaMs = -1)
+{
+    for (;;) {
+        int espera = restanteMs(prazo);
+        if (fatiaMs >= 0)
+            espera = std::min(espera, fatiaMs);
+        pollfd p{fd, eventos, 0};
+        const int r = ::poll(&p, 1, espera);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 ? p.revents : 0;
+    }
+}
+
 enum class TEtapaSpool
 {
     Nenhuma,
@@ -72,6 +104,7 @@ struct TResultadoSpool
 {
     TEtapaSpool etapa = TEtapaSpool::Nenhuma;
     int codigo = 0;
+    int job = 0;
 };
 
 // One raw (or plain-text) job on a destination, step by step as the Windows spooler's
@@ -116,7 +149,46 @@ TResultadoSpool enviaJob(const QString& impressora, const QByteArray& dados, con
         r = {TEtapaSpool::Escalonamento, codigoCups()};
         return r;
     }
+    r.job = job;
     return r;
+}
+
+// The spooler's state of a job; 0 when it cannot be read.
+int estadoJob(int job)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/jobs/%d", job);
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-state");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    ipp_attribute_t* estado =
+        resposta ? ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM) : nullptr;
+    const int valor = estado ? ippGetInteger(estado, 0) : 0;
+    ippDelete(resposta);
+    return valor;
+}
+
+// Follows a queued job until the spooler says how it ended: stopped, cancelled or aborted is
+// a failure, completed a success. A job still waiting or printing when the time is up, or
+// one the spooler no longer knows (no job history kept), counts as printed: nothing better
+// is known.
+TResultadoSpool aguardaJob(const TResultadoSpool& enviado, qsizetype bytes)
+{
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(bytes));
+    for (;;) {
+        const int estado = estadoJob(enviado.job);
+        if (estado == IPP_JSTATE_STOPPED || estado == IPP_JSTATE_CANCELED ||
+            estado == IPP_JSTATE_ABORTED)
+            return {TEtapaSpool::Escalonamento, int(IPP_STATUS_ERROR_JOB_CANCELED), enviado.job};
+        if (estado == IPP_JSTATE_COMPLETED || estado == 0 || restanteMs(prazo) == 0)
+            return enviado;
+        aguardaSocket(-1, 0, prazo, 50);
+    }
 }
 
 void mensagemSpool(const QString& texto)
@@ -152,30 +224,257 @@ bool spoolTextoPadrao(const QStringList& linhas)
     return enviaJob(impressora, dados, "Texto", CUPS_FORMAT_TEXT).etapa == TEtapaSpool::Nenhuma;
 }
 
-TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados)
+class TSocket
 {
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), quint16(url.port()));
-    if (!socket.waitForConnected(kTempoConexaoMs))
+public:
+    explicit TSocket(int fd) : m_fd(fd) {}
+    ~TSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TSocket(const TSocket&) = delete;
+    TSocket& operator=(const TSocket&) = delete;
+    int fd() const { return m_fd; }
+    // The close is the last word of the exchange: its failure counts too.
+    bool fecha()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+int conectaTcp(const QUrl& url, Relogio::time_point prazo)
+{
+    addrinfo dica{};
+    dica.ai_family = AF_UNSPEC;
+    dica.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    const QByteArray host = url.host().toUtf8();
+    const QByteArray porta = QByteArray::number(url.port());
+    if (::getaddrinfo(host.constData(), porta.constData(), &dica, &enderecos) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = enderecos; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int erro = 0;
+        socklen_t tamanho = sizeof erro;
+        const bool conectado =
+            (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ||
+             (errno == EINPROGRESS && (aguardaSocket(fd, POLLOUT, prazo) & POLLOUT) &&
+              ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 && erro == 0));
+        if (!conectado) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(enderecos);
+    return fd;
+}
+
+bool enviaTudo(int fd, const QByteArray& dados, Relogio::time_point prazo)
+{
+    qsizetype enviado = 0;
+    while (enviado < dados.size()) {
+        const ssize_t n =
+            ::send(fd, dados.constData() + enviado, size_t(dados.size() - enviado), MSG_NOSIGNAL);
+        if (n > 0) {
+            enviado += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            (aguardaSocket(fd, POLLOUT, prazo) & POLLOUT))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Bytes the peer has not acknowledged yet (the closing FIN counts as one); -1 on error.
+int naoConfirmados(int fd)
+{
+    int fila = 0;
+    return ::ioctl(fd, SIOCOUTQ, &fila) == 0 ? fila : -1;
+}
+
+int erroPendente(int fd)
+{
+    int erro = 0;
+    socklen_t tamanho = sizeof erro;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 ? erro : errno;
+}
+
+// Until the peer's kernel acknowledged every byte and the closing FIN. A reset is a
+// failure. Nothing wakes a poll when an acknowledgement arrives, hence the short slices.
+bool aguardaConfirmacao(int fd, Relogio::time_point prazo)
+{
+    for (;;) {
+        if (erroPendente(fd) != 0)
+            return false;
+        const int fila = naoConfirmados(fd);
+        if (fila == 0)
+            return true;
+        if (fila < 0 || restanteMs(prazo) == 0)
+            return false;
+        aguardaSocket(fd, 0, prazo, 10);
+    }
+}
+
+// Reads what the printer says until it closes its side: the printer's own "all read".
+// A reset, or the time running out, is a failure. Its words go to resposta.
+bool aguardaFimDoPar(int fd, Relogio::time_point prazo, QByteArray* resposta)
+{
+    char buffer[512];
+    for (;;) {
+        if (!(aguardaSocket(fd, POLLIN, prazo) & (POLLIN | POLLHUP | POLLERR)))
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (resposta)
+            resposta->append(buffer, qsizetype(n));
+    }
+}
+
+// The three status strings a label printer sends for "~HS": STX … ETX each.
+bool leHostStatus(int fd, Relogio::time_point prazo, QByteArray& resposta)
+{
+    char buffer[256];
+    while (resposta.count('\x03') < 3) {
+        if (!(aguardaSocket(fd, POLLIN, prazo) & (POLLIN | POLLHUP | POLLERR)))
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        resposta.append(buffer, qsizetype(n));
+    }
+    return true;
+}
+
+bool settingLigado(const char* chave, bool padrao)
+{
+    const QString v = ModuleSettings::value(QLatin1String(chave)).trimmed().toLower();
+    if (v.isEmpty())
+        return padrao;
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados, QString* estado)
+{
+    const bool consultaEstado = settingLigado("Print/HostStatus", false);
+    const bool aguardaFechamento = settingLigado("Print/TcpWaitClose", true);
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(dados.size()));
+    TSocket socket(conectaTcp(url, Relogio::now() + std::chrono::milliseconds(kTempoConexaoMs)));
+    if (socket.fd() < 0)
         return TFalhaSaida::Abertura;
-    if (socket.write(dados) != dados.size())
+    if (!enviaTudo(socket.fd(), dados, prazo))
         return TFalhaSaida::Escrita;
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kTempoEscritaMs))
-            return TFalhaSaida::Escrita;
+    if (consultaEstado) {
+        QByteArray resposta;
+        if (!enviaTudo(socket.fd(), QByteArrayLiteral("~HS"), prazo) ||
+            !leHostStatus(socket.fd(), prazo, resposta))
+            return TFalhaSaida::Entrega;
+        const QString problemas = ProblemasHostStatus(resposta);
+        if (!problemas.isEmpty()) {
+            if (estado)
+                *estado = problemas;
+            return TFalhaSaida::Estado;
+        }
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState &&
-        !socket.waitForDisconnected(kTempoConexaoMs)) {
-        socket.abort();
-        return TFalhaSaida::Fechamento;
+    // The half-close tells the printer the label is complete.
+    if (::shutdown(socket.fd(), SHUT_WR) != 0)
+        return TFalhaSaida::Escrita;
+    if (aguardaFechamento && !aguardaFimDoPar(socket.fd(), prazo, nullptr))
+        return TFalhaSaida::Entrega;
+    if (!aguardaConfirmacao(socket.fd(), prazo))
+        return TFalhaSaida::Entrega;
+    return socket.fecha() ? TFalhaSaida::Nenhuma : TFalhaSaida::Fechamento;
+}
+
+// Waits until a device has sent out what it was given: a serial line drains, a file
+// reaches its disk. Devices that keep no such queue say so and pass.
+bool esvaziaDispositivo(int fd)
+{
+    if (::isatty(fd))
+        return ::tcdrain(fd) == 0;
+    if (::fsync(fd) == 0)
+        return true;
+    return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+}
+
+TFalhaSaida escreveDispositivo(const QString& caminho, const QByteArray& dados)
+{
+    const QByteArray nome = QFile::encodeName(caminho);
+    const int fd =
+        ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return TFalhaSaida::Abertura;
+    qsizetype escrito = 0;
+    bool ok = true;
+    while (ok && escrito < dados.size()) {
+        const ssize_t n = ::write(fd, dados.constData() + escrito, size_t(dados.size() - escrito));
+        if (n > 0)
+            escrito += n;
+        else if (!(n < 0 && errno == EINTR))
+            ok = false;
     }
-    return TFalhaSaida::Nenhuma;
+    ok = ok && esvaziaDispositivo(fd);
+    const bool fechado = ::close(fd) == 0;
+    if (!ok)
+        return TFalhaSaida::Escrita;
+    return fechado ? TFalhaSaida::Nenhuma : TFalhaSaida::Fechamento;
 }
 
 } // namespace
 
-TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados)
+int PrazoEntregaMs(qsizetype bytes)
+{
+    bool ok = false;
+    const int base =
+        ModuleSettings::value(QStringLiteral("Print/DeliveryTimeoutMs")).trimmed().toInt(&ok);
+    // Plus what the label needs at a slow printer: one byte per millisecond.
+    return (ok && base >= 0 ? base : 5000) + int(std::min<qsizetype>(bytes, 3600000));
+}
+
+QString ProblemasHostStatus(const QByteArray& resposta)
+{
+    // String 1: aaa,b(paper out),c(pause),...; string 2: mmm,n,o(head up),...
+    QList<QByteArray> textos;
+    for (const QByteArray& parte : resposta.split('\x03')) {
+        const qsizetype inicio = parte.indexOf('\x02');
+        if (inicio >= 0)
+            textos << parte.mid(inicio + 1);
+    }
+    if (textos.size() < 2)
+        return QStringLiteral("resposta de estado incompleta");
+    const QList<QByteArray> s1 = textos[0].split(',');
+    const QList<QByteArray> s2 = textos[1].split(',');
+    if (s1.size() < 3 || s2.size() < 3)
+        return QStringLiteral("resposta de estado incompleta");
+    QStringList problemas;
+    if (s1[1].trimmed() == "1")
+        problemas << QStringLiteral("sem papel");
+    if (s2[2].trimmed() == "1")
+        problemas << QStringLiteral("cabeça aberta");
+    if (s1[2].trimmed() == "1")
+        problemas << QStringLiteral("em pausa");
+    return problemas.join(QStringLiteral(", "));
+}
+
+TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados, QString* estado)
 {
     if (porta.trimmed().isEmpty())
         return TFalhaSaida::Nome;
@@ -183,17 +482,12 @@ TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados)
         const QUrl url(porta.trimmed(), QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() || url.port() < 1 || !url.path().isEmpty())
             return TFalhaSaida::Nome;
-        return escreveTcp(url, dados);
+        return escreveTcp(url, dados, estado);
     }
-    QFile saida(CaminhoDispositivo(porta));
-    if (QFileInfo(saida.fileName()).isDir())
+    const QString caminho = CaminhoDispositivo(porta);
+    if (QFileInfo(caminho).isDir())
         return TFalhaSaida::Nome;
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return TFalhaSaida::Abertura;
-    if (saida.write(dados) != dados.size())
-        return TFalhaSaida::Escrita;
-    saida.close();
-    return saida.error() == QFileDevice::NoError ? TFalhaSaida::Nenhuma : TFalhaSaida::Fechamento;
+    return escreveDispositivo(caminho, dados);
 }
 
 TDispositivoTexto setDispositivoTexto(TDispositivoTexto dispositivo)
@@ -272,11 +566,12 @@ int ImprimePortaDados(const QByteArray& conteudo, const QString& porta)
     }
 
     TFalhaSaida falha = TFalhaSaida::Nenhuma;
+    QString estado;
     if (porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN")) {
         if (!ImprimeLinhasTexto({CodePage::fromSettings().decode(texto)}))
             falha = TFalhaSaida::Abertura;
     } else {
-        falha = EscreveSaidaBruta(porta, texto + QByteArrayLiteral("\r\n"));
+        falha = EscreveSaidaBruta(porta, texto + QByteArrayLiteral("\r\n"), &estado);
     }
     switch (falha) {
     case TFalhaSaida::Nenhuma:
@@ -294,6 +589,14 @@ int ImprimePortaDados(const QByteArray& conteudo, const QString& porta)
         break;
     case TFalhaSaida::Fechamento:
         mensagemPorta(QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
+        break;
+    case TFalhaSaida::Entrega:
+        mensagemPorta(QStringLiteral("A impressora ") + porta +
+                      QStringLiteral(" não confirmou o recebimento da etiqueta !"));
+        break;
+    case TFalhaSaida::Estado:
+        mensagemPorta(QStringLiteral("A impressora ") + porta + QStringLiteral(" informou: ") +
+                      estado + QStringLiteral(" !"));
         break;
     }
     if (falha != TFalhaSaida::Nenhuma)
@@ -317,9 +620,11 @@ int ImprimeSpool(const QString& arquivo, const QString& impressora)
 int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
 {
     const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
-    const TResultadoSpool r =
+    TResultadoSpool r =
         nome.isEmpty() ? TResultadoSpool{TEtapaSpool::Abertura, int(IPP_STATUS_ERROR_NOT_FOUND)}
                        : enviaJob(nome, dados, "", CUPS_FORMAT_RAW);
+    if (r.etapa == TEtapaSpool::Nenhuma)
+        r = aguardaJob(r, dados.size());
     switch (r.etapa) {
     case TEtapaSpool::Nenhuma:
         return 0;

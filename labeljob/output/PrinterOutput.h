@@ -87,11 +87,30 @@ enum class TFalhaSaida
     Abertura,   // the output could not be opened
     Escrita,    // writing failed
     Fechamento, // closing failed
+    Entrega,    // a network printer did not confirm it took every byte
+    Estado,     // the printer reported a fault in its host status
 };
 
 // Opens the output a designation names and writes the bytes in one piece after the open
 // succeeded, then closes it. "PRN"/"TSPRN" are not handled here.
-TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados);
+//
+// Delivery counts only when confirmed. A device or file: every write, the drain of a
+// serial line or the sync of a file, and the close succeeded. "tcp://": after the bytes,
+// a half-close, then the printer closes its side (it read everything) and its kernel
+// acknowledged every byte, all within PrazoEntregaMs(); a reset, a close before that or
+// the time running out is Entrega. Setting Print/TcpWaitClose=false waits only for the
+// acknowledgement (for printers that never close). Print/HostStatus=true asks "~HS"
+// after the label: paper out, head open or pause is Estado, its words in estado.
+TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados,
+                              QString* estado = nullptr);
+
+// How long a network printer may take to confirm a label of that size: the setting
+// Print/DeliveryTimeoutMs (default 5000) plus one millisecond per byte.
+int PrazoEntregaMs(qsizetype bytes);
+
+// The faults a "~HS" answer reports, in the operator's words ("sem papel", "cabeça
+// aberta", "em pausa"); empty when there is none.
+QString ProblemasHostStatus(const QByteArray& resposta);
 
 // Prints text lines on the current printer (the platform's text-printing device). The
 // default prints them as a plain-text spooler job; a window library may install QPrinter.

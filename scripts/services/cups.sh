@@ -54,7 +54,7 @@ BrowseLocalProtocols none
 DefaultShared No
 DefaultAuthType None
 MaxJobs 0
-PreserveJobHistory No
+PreserveJobHistory Yes
 <Location />
   Order allow,deny
   Allow 127.0.0.1

@@ -1,62 +1,10 @@
 // The job with its real print step: the layout engine renders the registered box and the
 // printer output sends it to a network label printer.
 
-#include "LabelJobFixture.h"
-#include "LabelTestSupport.h"
-#include "PrinterEmulator.h"
-
-#include <libpq-fe.h>
+#include "JobPrintFixture.h"
 
 using namespace norva;
-using norva::test::LabelJobTest;
-
-class JobPrintTest : public LabelJobTest
-{
-protected:
-    void SetUp() override
-    {
-        LabelJobTest::SetUp();
-        scratch->exec("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, ativo)"
-                      " VALUES (1, 'CAIXA', 'select numero_caixa, peso from norva_pcp.lote_entrada"
-                      " where numero_caixa = :NUMERO_CAIXA', 1);"
-                      "INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro,"
-                      " id_layout_exp, ordem, fixo) VALUES (1, 1, 1, 0);"
-                      "INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo,"
-                      " id_layout_exp_registro, ordem, tipo, conteudo, elimina_espaco_vazio)"
-                      " VALUES (1, 1, 1, 'C', 'CX ', 0), (2, 1, 2, 'V', 'NUMERO_CAIXA', 0)");
-    }
-
-    TEtiqueta paraImpressora(const QString& designacao) const
-    {
-        TEtiqueta e = etiquetaValida();
-        e.idLayoutImpressao = 1;
-        e.idLayoutImpressaoSecundaria = 0;
-        e.sqlFixaImpressao.clear();
-        e.usaSpoolImpressora = false;
-        e.portaImpressora = designacao;
-        return e;
-    }
-
-    // Ends every session of the test's database but the window's (the job worker's among
-    // them) and waits until they are gone, as a dropped network or a server restart would.
-    void encerraSessoes() const
-    {
-        scratch->exec(QStringLiteral("select pg_terminate_backend(pid, 10000) from "
-                                     "pg_stat_activity where datname = current_database() and "
-                                     "pid <> pg_backend_pid() and pid <> %1")
-                          .arg(PQbackendPID(hostConnection)));
-    }
-
-    // The box numbers whose labels the printer received, as printed.
-    void registraRecebidas(PrinterEmulator& impressora)
-    {
-        for (const QByteArray& rotulo : impressora.jobsSoFar())
-            registraImpressa(QString::fromLatin1(rotulo.mid(3).trimmed()));
-    }
-
-    // Label files of their own: parallel test programs draw the same box numbers.
-    test::PrivateTemp temp;
-};
+using norva::test::JobPrintTest;
 
 TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
 {

@@ -19,6 +19,30 @@
 
 namespace norva::test {
 
+// A setting for the length of one test.
+class Ajuste
+{
+public:
+    Ajuste(const char* variavel, const QByteArray& valor)
+        : m_variavel(variavel), m_anterior(qgetenv(variavel)),
+          m_tinha(qEnvironmentVariableIsSet(variavel))
+    {
+        qputenv(variavel, valor);
+    }
+    ~Ajuste()
+    {
+        if (m_tinha)
+            qputenv(m_variavel, m_anterior);
+        else
+            qunsetenv(m_variavel);
+    }
+
+private:
+    const char* m_variavel;
+    QByteArray m_anterior;
+    bool m_tinha;
+};
+
 // A network printer designation on which nothing listens.
 inline QString portaRecusada()
 {

@@ -2,6 +2,8 @@
 #include "LabelTestSupport.h"
 #include "PrinterEmulator.h"
 
+#include <gmock/gmock.h>
+
 #include <QDir>
 #include <QTcpServer>
 
@@ -216,4 +218,121 @@ TEST_F(PrinterOutputTest, ARenderedLabelIsSentFromMemoryAndItsFileRemoved)
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
     EXPECT_EQ(mensagens.mensagens()[0].texto,
               "Problemas ao abrir a porta " + etiqueta.porta + " da impressora !");
+}
+
+namespace {
+
+struct EntregaCaso
+{
+    const char* nome;
+    PrinterEmulator::Mode modo;
+};
+
+void PrintTo(const EntregaCaso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+} // namespace
+
+class UnconfirmedDeliveryTest : public PrinterOutputTest,
+                                public ::testing::WithParamInterface<EntregaCaso>
+{
+};
+
+// Bytes the local socket accepted are not a printed label: only a printer that read them
+// all and closed its side confirms one.
+TEST_P(UnconfirmedDeliveryTest, FailsWithItsMessageAndThePrinterHoldsNoWholeLabel)
+{
+    Ajuste prazo("NORVA_PRINT_DELIVERYTIMEOUTMS", "300");
+    impressora.setMode(GetParam().modo);
+    EXPECT_NE(ImprimePortaDados(kArquivo, impressora.designation()), 0);
+    const auto m = mensagens.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    // A reset may come while the bytes are still being written.
+    EXPECT_THAT(m[0].texto.toStdString(),
+                ::testing::AnyOf(("A impressora " + impressora.designation() +
+                                  " não confirmou o recebimento da etiqueta !")
+                                     .toStdString(),
+                                 std::string("Problemas ao enviar dados para a impressora !")));
+    EXPECT_TRUE(m[0].som);
+    impressora.setMode(PrinterEmulator::Mode::Normal);
+    for (const QByteArray& lido : impressora.jobsSoFar())
+        EXPECT_LT(lido.size(), kUnidas.size()) << "the printer read the whole label";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Impressoras, UnconfirmedDeliveryTest,
+    ::testing::Values(EntregaCaso{"AcceptAndClose", PrinterEmulator::Mode::AcceptAndClose},
+                      EntregaCaso{"NeverRead", PrinterEmulator::Mode::NeverRead},
+                      EntregaCaso{"ReadHalfThenReset", PrinterEmulator::Mode::ReadHalfThenReset}),
+    [](const ::testing::TestParamInfo<EntregaCaso>& info) { return info.param.nome; });
+
+struct EstadoCaso
+{
+    const char* nome;
+    const char* resposta;  // the three status strings of "~HS"
+    const char* problemas; // empty: printed
+};
+
+void PrintTo(const EstadoCaso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class HostStatusTest : public PrinterOutputTest, public ::testing::WithParamInterface<EstadoCaso>
+{
+};
+
+TEST_P(HostStatusTest, APrinterThatReportsAFaultHasNotPrinted)
+{
+    Ajuste consulta("NORVA_PRINT_HOSTSTATUS", "true");
+    impressora.setHostStatus(GetParam().resposta);
+    const QString problemas = QString::fromUtf8(GetParam().problemas);
+    EXPECT_EQ(ImprimePortaDados(kArquivo, impressora.designation()), problemas.isEmpty() ? 0 : 1);
+    const auto m = mensagens.mensagens();
+    if (problemas.isEmpty()) {
+        EXPECT_TRUE(m.empty());
+    } else {
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].texto,
+                  "A impressora " + impressora.designation() + " informou: " + problemas + " !");
+    }
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0], kUnidas) << "the query is not part of the label";
+}
+
+INSTANTIATE_TEST_SUITE_P(Estados, HostStatusTest,
+                         ::testing::Values(EstadoCaso{"Pronta",
+                                                      "\x02"
+                                                      "030,0,0,0245,000,0,0,0,000,0,0,0\x03\r\n"
+                                                      "\x02"
+                                                      "001,0,0,0,1,2,6,0,00000000,1,000\x03\r\n\x02"
+                                                      "1234,0\x03\r\n",
+                                                      ""},
+                                           EstadoCaso{"SemPapel",
+                                                      "\x02"
+                                                      "030,1,0,0245,000,0,0,0,000,0,0,0\x03\r\n"
+                                                      "\x02"
+                                                      "001,0,0,0,1,2,6,0,00000000,1,000\x03\r\n\x02"
+                                                      "1234,0\x03\r\n",
+                                                      "sem papel"},
+                                           EstadoCaso{"CabecaAbertaEmPausa",
+                                                      "\x02"
+                                                      "030,0,1,0245,000,0,0,0,000,0,0,0\x03\r\n"
+                                                      "\x02"
+                                                      "001,0,1,0,1,2,6,0,00000000,1,000\x03\r\n\x02"
+                                                      "1234,0\x03\r\n",
+                                                      "cabeça aberta, em pausa"}),
+                         [](const ::testing::TestParamInfo<EstadoCaso>& info) {
+                             return info.param.nome;
+                         });
+
+TEST_F(PrinterOutputTest, APrinterThatNeverAnswersTheStatusQueryHasNotPrinted)
+{
+    Ajuste consulta("NORVA_PRINT_HOSTSTATUS", "true");
+    Ajuste prazo("NORVA_PRINT_DELIVERYTIMEOUTMS", "300");
+    EXPECT_NE(ImprimePortaDados(kArquivo, impressora.designation()), 0);
+    ASSERT_EQ(mensagens.mensagens().size(), 1u);
+    EXPECT_TRUE(mensagens.mensagens()[0].texto.contains("não confirmou"));
 }

@@ -6,6 +6,8 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 using namespace norva;
@@ -165,4 +167,21 @@ TEST_F(SpoolTest, QPrinterTextDevicePrintsADocumentOnTheCurrentPrinter)
     ASSERT_TRUE(impressora->waitForJobs(1, 30000));
     EXPECT_FALSE(impressora->jobs()[0].isEmpty());
     EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
+// Queued is not printed: a job the spooler cancels while it prints is a failure.
+TEST_F(SpoolTest, AJobCancelledInTheSpoolerIsAFailure)
+{
+    impressora->setMode(PrinterEmulator::Mode::HoldUntilReleased);
+    std::atomic<int> codigo{-1};
+    std::thread envio([&] { codigo = ImprimeSpoolDados(kArquivo); });
+    const bool segura = impressora->waitForHeld(20000);
+    cups("cancel", {"-a", fila});
+    impressora->release();
+    envio.join();
+    ASSERT_TRUE(segura);
+    EXPECT_NE(codigo.load(), 0);
+    const auto m = mensagens.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].texto.startsWith("Problemas ao escalonar impressão na fila de Impressão!"));
 }

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ PrinterEmulator::PrinterEmulator(quint16 port, const QString& folder, const QStr
     socklen_t len = sizeof addr;
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+    if (::pipe2(m_wake, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0) {
         ::close(m_listener);
         throw std::runtime_error("printer emulator: pipe failed");
     }
@@ -58,9 +59,67 @@ PrinterEmulator::~PrinterEmulator()
     const char stop = 'x';
     (void)!::write(m_wake[1], &stop, 1);
     m_thread.join();
+    for (int fd : m_ignored)
+        ::close(fd);
     ::close(m_listener);
     ::close(m_wake[0]);
     ::close(m_wake[1]);
+    ::close(m_release[0]);
+    ::close(m_release[1]);
+}
+
+bool PrinterEmulator::modeFromName(const QString& name, Mode& mode)
+{
+    static const std::pair<const char*, Mode> names[] = {
+        {"normal", Mode::Normal},
+        {"accept-and-close", Mode::AcceptAndClose},
+        {"never-read", Mode::NeverRead},
+        {"read-half-then-reset", Mode::ReadHalfThenReset},
+    };
+    for (const auto& [n, m] : names) {
+        if (name == QLatin1String(n)) {
+            mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrinterEmulator::setMode(Mode mode)
+{
+    std::lock_guard guard(m_lock);
+    m_mode = mode;
+}
+
+void PrinterEmulator::setHostStatus(const QByteArray& answer)
+{
+    std::lock_guard guard(m_lock);
+    m_hostStatus = answer;
+}
+
+int PrinterEmulator::connections() const
+{
+    std::lock_guard guard(m_lock);
+    return m_connections;
+}
+
+bool PrinterEmulator::waitForHeld(int timeoutMs) const
+{
+    std::unique_lock guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_held; });
+}
+
+bool PrinterEmulator::waitForConnections(int count, int timeoutMs) const
+{
+    std::unique_lock guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_connections >= count; });
+}
+
+void PrinterEmulator::release()
+{
+    const char go = 'r';
+    (void)!::write(m_release[1], &go, 1);
 }
 
 QString PrinterEmulator::designation() const
@@ -123,25 +182,111 @@ void PrinterEmulator::run()
     }
 }
 
+// Waits until fd can be read; false when the emulator is ending.
+bool PrinterEmulator::waitReadable(int fd) const
+{
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        return fds[1].revents == 0;
+    }
+}
+
 // One job at a time, as a label printer takes them.
 void PrinterEmulator::receive(int client)
 {
+    Mode mode;
+    QByteArray hostStatus;
+    {
+        std::lock_guard guard(m_lock);
+        ++m_connections;
+        mode = m_mode;
+        hostStatus = m_hostStatus;
+        m_arrived.notify_all();
+    }
+    // The test's own marker connection is always read, whatever the mode.
+    if (mode != Mode::Normal && waitReadable(client)) {
+        char head[13];
+        const ssize_t n = ::recv(client, head, sizeof head, MSG_PEEK);
+        if (n > 0 && QByteArray(head, qsizetype(n)).startsWith("\x1bNORVA-EMULA"))
+            mode = Mode::Normal;
+    }
+    if (mode == Mode::AcceptAndClose) {
+        ::close(client);
+        return;
+    }
+    if (mode == Mode::NeverRead) {
+        m_ignored.push_back(client);
+        return;
+    }
     QByteArray job;
     char buffer[8192];
-    for (;;) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            break;
-        if (fds[1].revents)
-            break;
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        job.append(buffer, qsizetype(n));
+    if (mode == Mode::ReadHalfThenReset) {
+        // Once the sender has said all, half of it is read and the connection reset.
+        for (;;) {
+            pollfd fds[2] = {{client, POLLRDHUP, 0}, {m_wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            if (fds[1].revents || fds[0].revents)
+                break;
+        }
+        int pending = 0;
+        ::ioctl(client, FIONREAD, &pending);
+        int half = pending / 2;
+        while (half > 0) {
+            const ssize_t n = ::read(client, buffer, size_t(std::min<int>(half, sizeof buffer)));
+            if (n <= 0)
+                break;
+            job.append(buffer, qsizetype(n));
+            half -= int(n);
+        }
+        const linger reset{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+        bool answered = false;
+        while (waitReadable(client)) {
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            job.append(buffer, qsizetype(n));
+            const qsizetype query = hostStatus.isEmpty() ? -1 : job.indexOf("~HS");
+            if (!answered && query >= 0) {
+                // A command, not label bytes: answered at once, as the printer does.
+                job.remove(query, 3);
+                (void)!::send(client, hostStatus.constData(), size_t(hostStatus.size()),
+                              MSG_NOSIGNAL);
+                answered = true;
+            }
+        }
+    }
+    store(job);
+    if (mode == Mode::HoldUntilReleased) {
+        {
+            std::lock_guard guard(m_lock);
+            m_held = true;
+            m_arrived.notify_all();
+        }
+        pollfd fds[2] = {{m_release[0], POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (fds[0].revents) {
+            char go;
+            (void)!::read(m_release[0], &go, 1);
+        }
+        std::lock_guard guard(m_lock);
+        m_held = false;
     }
     ::close(client);
+}
+
+void PrinterEmulator::store(const QByteArray& job)
+{
     std::lock_guard guard(m_lock);
     m_jobs.push_back(job);
     if (!m_folder.isEmpty()) {

@@ -14,9 +14,26 @@ namespace norva {
 // the sender closes it and, with a folder, saved as job-NNNNNN.prn, numbered on from the
 // highest number already there. Runs its own thread, so a sender on any thread can write to
 // it while the owner waits for the jobs.
+//
+// Fault modes make it behave as the broken printers of a plant do; a job records only the
+// bytes the printer really read.
 class PrinterEmulator
 {
 public:
+    enum class Mode
+    {
+        Normal,
+        // Accepts the connection and closes it without reading.
+        AcceptAndClose,
+        // Accepts the connection and never reads nor closes it (until the emulator ends).
+        NeverRead,
+        // Reads half of what it is sent, then resets the connection.
+        ReadHalfThenReset,
+        // Reads everything, then keeps the connection open until release() is called.
+        HoldUntilReleased,
+    };
+    static bool modeFromName(const QString& name, Mode& mode);
+
     // port 0 picks a free port. Throws std::runtime_error when it cannot listen.
     explicit PrinterEmulator(quint16 port = 0, const QString& folder = {},
                              const QString& address = QStringLiteral("127.0.0.1"));
@@ -36,9 +53,25 @@ public:
     // without waiting for a fixed time. Throws when the marker does not arrive.
     std::vector<QByteArray> jobsSoFar(int timeoutMs = 10000);
 
+    // Applies to connections taken from now on.
+    void setMode(Mode mode);
+    // Answers the label printers' host-status query ("~HS") with these three status
+    // strings; empty: the query is read as label bytes like any other.
+    void setHostStatus(const QByteArray& answer);
+    // Connections taken so far, whole or not.
+    int connections() const;
+    // Waits until the printer holds a connection it read whole (HoldUntilReleased), or has
+    // taken `count` connections; false after timeoutMs.
+    bool waitForHeld(int timeoutMs = 10000) const;
+    bool waitForConnections(int count, int timeoutMs = 10000) const;
+    // Lets a held connection end as a normal job.
+    void release();
+
 private:
     void run();
     void receive(int client);
+    bool waitReadable(int fd) const;
+    void store(const QByteArray& job);
 
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
@@ -50,6 +83,13 @@ private:
     mutable std::condition_variable m_arrived;
     std::vector<QByteArray> m_jobs;
     int m_marks = 0;
+    Mode m_mode = Mode::Normal;
+    QByteArray m_hostStatus;
+    int m_connections = 0;
+    bool m_held = false;
+    bool m_released = false;
+    int m_release[2] = {-1, -1};
+    std::vector<int> m_ignored;
     std::thread m_thread;
 };
 

@@ -1,6 +1,6 @@
-// norva-printer-emulator [--port N] [--address A] --dir FOLDER
+// norva-printer-emulator [--port N] [--address A] [--mode M] --dir FOLDER
 // Listens like a network label printer and saves each job it receives as a file; prints
-// the port it listens on as its first line.
+// the port it listens on as its first line. A fault mode makes it behave like a broken printer.
 #include "PrinterEmulator.h"
 
 #include <QCommandLineParser>
@@ -25,7 +25,16 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("dir"),
                       QStringLiteral("Folder for the received jobs (required)."),
                       QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("mode"),
+                      QStringLiteral("normal, accept-and-close, never-read or "
+                                     "read-half-then-reset."),
+                      QStringLiteral("mode"), QStringLiteral("normal")});
     parser.process(app);
+    norva::PrinterEmulator::Mode mode{};
+    if (!norva::PrinterEmulator::modeFromName(parser.value(QStringLiteral("mode")), mode)) {
+        std::fprintf(stderr, "bad --mode\n");
+        return 2;
+    }
     if (!parser.isSet(QStringLiteral("dir"))) {
         std::fprintf(stderr, "--dir is required\n\n%s", qPrintable(parser.helpText()));
         return 2;
@@ -46,6 +55,7 @@ int main(int argc, char** argv)
     try {
         norva::PrinterEmulator emulator(quint16(port), parser.value(QStringLiteral("dir")),
                                         parser.value(QStringLiteral("address")));
+        emulator.setMode(mode);
         // The port on stdout, so that a script can start it on port 0 and learn the port.
         std::printf("%u\n", unsigned(emulator.port()));
         std::fflush(stdout);
