@@ -43,6 +43,19 @@ void TOrdemProducao::assume(const Candidata& c)
     data_etiqueta_informada_op = c.dataEtiqueta;
 }
 
+QList<TOrdemProducao::Candidata> TOrdemProducao::lerCandidatas(TQuery& q)
+{
+    q.Open();
+    QList<Candidata> lista;
+    for (; !q.Eof(); q.Next()) {
+        lista.append({q.FieldByName(QStringLiteral("id_tabela_pcp")).asFloat(),
+                      q.FieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(),
+                      q.FieldByName(QStringLiteral("generica")).asFloat(),
+                      !q.FieldByName(QStringLiteral("data_etiqueta")).isNull()});
+    }
+    return lista;
+}
+
 QList<TOrdemProducao::Candidata> TOrdemProducao::ordensDefault(const QString& codigo)
 {
     // Both halves: active items of the product (any product for "0") of active orders of
@@ -89,15 +102,7 @@ QList<TOrdemProducao::Candidata> TOrdemProducao::ordensDefault(const QString& co
     q.ParamByName(QStringLiteral("data")).setAsDate(diaProducao(contexto.codigoEmpresa));
     q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(contexto.idLinhaProducao);
     q.ParamByName(QStringLiteral("id_processo")).setAsFloat(contexto.processoFiltro());
-    q.Open();
-    QList<Candidata> lista;
-    for (; !q.Eof(); q.Next()) {
-        lista.append({q.FieldByName(QStringLiteral("id_tabela_pcp")).asFloat(),
-                      q.FieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(),
-                      q.FieldByName(QStringLiteral("generica")).asFloat(),
-                      !q.FieldByName(QStringLiteral("data_etiqueta")).isNull()});
-    }
-    return lista;
+    return lerCandidatas(q);
 }
 
 QList<TOrdemProducao::Candidata> TOrdemProducao::prioridade(const QString& codigo)
@@ -131,15 +136,7 @@ QList<TOrdemProducao::Candidata> TOrdemProducao::prioridade(const QString& codig
     q.ParamByName(QStringLiteral("codigo_produto")).setAsString(codigo);
     q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(contexto.idLinhaProducao);
     q.ParamByName(QStringLiteral("id_processo")).setAsFloat(contexto.processoFiltro());
-    q.Open();
-    QList<Candidata> lista;
-    for (; !q.Eof(); q.Next()) {
-        lista.append({q.FieldByName(QStringLiteral("id_tabela_pcp")).asFloat(),
-                      q.FieldByName(QStringLiteral("id_item_tabela_pcp")).asFloat(),
-                      q.FieldByName(QStringLiteral("generica")).asFloat(),
-                      !q.FieldByName(QStringLiteral("data_etiqueta")).isNull()});
-    }
-    return lista;
+    return lerCandidatas(q);
 }
 
 void TOrdemProducao::reconstroiLista(const QList<Candidata>& candidatas, double lembrada)

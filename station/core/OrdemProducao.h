@@ -11,6 +11,8 @@
 
 namespace norva {
 
+class TQuery;
+
 // A slaughter lot of the order's raw material.
 struct TLoteOrdem
 {
@@ -90,6 +92,8 @@ private:
         double generica = 1;
         bool dataEtiqueta = false;
     };
+    // The orders a search found, in its order.
+    static QList<Candidata> lerCandidatas(TQuery& q);
     // The first row gives the located order.
     void assume(const Candidata& c);
     QList<Candidata> ordensDefault(const QString& codigo);
