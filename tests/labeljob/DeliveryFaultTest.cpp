@@ -6,6 +6,7 @@
 #include "EtiquetasPendentes.h"
 #include "EtiquetasPendentesJanela.h"
 #include "JobPrintFixture.h"
+#include "SessionSetup.h"
 #include "TrabalhadorEtiquetas.h"
 
 #include <QProcess>
@@ -291,7 +292,9 @@ protected:
         qputenv("NORVA_LABELS_CONFIRMATIONPAUSEMS", "0");
         FormatSettings::setDecimalSeparator(QLatin1Char('.'));
         FormatSettings::setThousandSeparator(QLatin1Char(','));
+        // The station enters the module's role as the host hands its session over.
         hostConnection = test::connectOrFail(qEnvironmentVariable(kEstacaoConexao));
+        enterModuleRole(hostConnection, qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD"));
         database = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
         database->adoptHandle(hostConnection);
         // The parent reads what the operator was told.
