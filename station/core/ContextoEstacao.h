@@ -17,6 +17,8 @@ struct TContextoEstacao
     QString descricaoLinha;
     QString codigoFabrica;
     int informarQtdePecas = 0;
+    // The slaughter destination also decides whether boxes take slaughter lots.
+    bool loteAbateEtiquetaOpDestino = false;
     bool possuiEtapas = false;
     QVariant idProcesso;
     QString tipoPermissaoEstorno;

@@ -3,6 +3,7 @@
 #include "Balanca.h"
 #include "ContextoEstacao.h"
 #include "EstadoEstacao.h"
+#include "LotesEstacao.h"
 #include "Registro.h"
 #include "TarasEstacao.h"
 
@@ -70,6 +71,7 @@ public:
     TRegistro Q_DetalhesProduto;
     std::vector<TRegistro> qryBalanca;
     TTarasEstacao taras{*this};
+    TLotesEstacao lotes{*this};
     // The scale string parser, from creation to destruction.
     std::unique_ptr<TBalanca> objBalanca;
 

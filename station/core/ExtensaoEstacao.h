@@ -12,6 +12,20 @@ struct TEtiquetaPorcionadoLida
     double pesoLiquido = 0;
 };
 
+// What the change-of-lot dialog hands back: the lot fields it wrote when the typed number was
+// valid, the typed number, whether it was confirmed and whether the change is for good.
+struct TTrocaLote
+{
+    bool confirmado = false;
+    bool loteValido = false;
+    QString numeroDigitado;
+    bool definitivo = false;
+    double parametroLote = 0;
+    double validaQtdePeca = 0;
+    bool validaPesoMinimoMaximo = false;
+    QString descricao;
+};
+
 // Where the station reaches workflows built elsewhere: the scale devices, the order and
 // product, the lots and the weighing cycle, and the pallets, readings, quantity, corrections,
 // stops, graphics and balance windows. Every default does nothing (or answers "not handled"),
@@ -47,6 +61,8 @@ public:
     virtual void BitBtn3Click() {}
     virtual void b_confirmaLoteClick() {}
     virtual void B_LoteClick() {}
+    // The change-of-lot dialog, shown modally; nothing when it is not built.
+    virtual std::optional<TTrocaLote> informaLote() { return {}; }
     // F3 while the slaughter-lot panel is shown.
     virtual void preparaEntradaLote() {}
     // Arrow keys in the slaughter-lot grid; true when used.

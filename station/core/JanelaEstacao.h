@@ -11,6 +11,10 @@ enum class TCorCampo
     Branco,
     Cinza,
     FaceBotao,
+    // Colours of a label's or a button's text.
+    TextoAzul,
+    TextoMarinho,
+    TextoVermelho,
 };
 
 enum class TTipoMensagem
@@ -51,6 +55,12 @@ public:
     virtual void foca(const QString& controle) = 0;
     // A message box with OK only.
     virtual void mensagem(const QString& texto, TTipoMensagem tipo) = 0;
+    // The station message window with OK only: main line in that font size, second line,
+    // main line in red when asked.
+    virtual void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                                 bool vermelho) = 0;
+    // The release login; true when the user connected.
+    virtual bool loginLiberacao() = 0;
 };
 
 } // namespace norva

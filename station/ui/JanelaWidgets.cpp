@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 #include "Modal.h"
+#include "TF_ImpressaoEtiquetasMensagem.h"
+#include "TF_LoginLiberacaoPesagemDesossa.h"
 #include "TNumEdit.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace norva {
 
@@ -155,6 +158,16 @@ void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
     case TCorCampo::FaceBotao:
         paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
         break;
+    case TCorCampo::TextoAzul:
+    case TCorCampo::TextoMarinho:
+    case TCorCampo::TextoVermelho: {
+        const QColor texto = cor == TCorCampo::TextoAzul      ? QColor(Qt::blue)
+                             : cor == TCorCampo::TextoMarinho ? QColor(0, 0, 0x80)
+                                                              : QColor(Qt::red);
+        paleta.setColor(QPalette::WindowText, texto);
+        paleta.setColor(QPalette::ButtonText, texto);
+        break;
+    }
     }
     w->setPalette(paleta);
 }
@@ -179,6 +192,33 @@ void TJanelaWidgets::mensagem(const QString& texto, TTipoMensagem tipo)
 {
     MessageDlg(texto, tipo == TTipoMensagem::Erro ? QMessageBox::Critical : QMessageBox::Warning,
                QMessageBox::Ok);
+}
+
+void TJanelaWidgets::mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                                     bool vermelho)
+{
+    // The shared window keeps what the last caller set: every part is set here.
+    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
+    QFont letra = m.Panel1->font();
+    if (fonte > 0)
+        letra.setPointSize(fonte);
+    m.Panel1->setFont(letra);
+    QPalette paleta = m.Panel1->palette();
+    paleta.setColor(QPalette::WindowText, vermelho ? QColor(Qt::red) : QColor(Qt::black));
+    m.Panel1->setPalette(paleta);
+    m.Panel1->setText(linha1);
+    m.Label1->setText(linha2);
+    m.SpeedButton1->setVisible(true);
+    m.SpeedButton2->setVisible(false);
+    m.SpeedButton3->setVisible(false);
+    ExecutaModal(m);
+}
+
+bool TJanelaWidgets::loginLiberacao()
+{
+    TF_LoginLiberacaoPesagemDesossa login(m_janela);
+    ExecutaModal(login);
+    return login.Conected;
 }
 
 } // namespace norva

@@ -37,6 +37,9 @@ public:
     bool podeFocar(const QString& c) const override;
     void foca(const QString& c) override;
     void mensagem(const QString& texto, TTipoMensagem tipo) override;
+    void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                         bool vermelho) override;
+    bool loginLiberacao() override;
 
 private:
     QWidget* m_janela;

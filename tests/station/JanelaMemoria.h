@@ -61,6 +61,17 @@ public:
         mensagens.push_back({texto, tipo});
     }
 
+    void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                         bool vermelho) override
+    {
+        mensagensEstacao.push_back({linha1, linha2, fonte, vermelho});
+    }
+    bool loginLiberacao() override
+    {
+        ++loginsLiberacao;
+        return liberacaoConecta;
+    }
+
     QStringList textosMensagens() const
     {
         QStringList l;
@@ -69,8 +80,19 @@ public:
         return l;
     }
 
+    struct MensagemEstacao
+    {
+        QString linha1;
+        QString linha2;
+        int fonte;
+        bool vermelho;
+    };
+
     QString focado;
     std::vector<Mensagem> mensagens;
+    std::vector<MensagemEstacao> mensagensEstacao;
+    bool liberacaoConecta = false;
+    int loginsLiberacao = 0;
 
 private:
     QHash<QString, Controle> m_controles;
@@ -114,8 +136,15 @@ public:
         return porcionado;
     }
 
+    std::optional<TTrocaLote> informaLote() override
+    {
+        chamadas << QStringLiteral("informaLote");
+        return troca;
+    }
+
     QStringList chamadas;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
+    std::optional<TTrocaLote> troca;
 };
 
 } // namespace norva::test
