@@ -26,6 +26,28 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
 namespace {
 
+void defineParametro(TParam& p, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.setAsFloat(v.toDouble());
+        break;
+    case QMetaType::Int:
+        p.setAsInteger(v.toInt());
+        break;
+    case QMetaType::QDate:
+        p.setAsDate(v.toDate());
+        break;
+    case QMetaType::QDateTime:
+        p.setAsDateTime(v.toDateTime());
+        break;
+    default:
+        p.setAsString(v.toString());
+        break;
+    }
+}
+
 bool ehRowid(const QString& nome)
 {
     return nome.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0;
@@ -147,11 +169,21 @@ void TF_PesquisaGlobal5::Open(const QString& sql, int resultField, QVariant& res
                               const QString& OrderField, pgStyle Style, int DefaultOperator,
                               int DefaultField)
 {
+    Open(sql, QVariantMap(), resultField, result, OrderField, Style, DefaultOperator, DefaultField);
+}
+
+void TF_PesquisaGlobal5::Open(const QString& sql, const QVariantMap& parametros, int resultField,
+                              QVariant& result, const QString& OrderField, pgStyle Style,
+                              int DefaultOperator, int DefaultField)
+{
     result = QVariant();
     Query.Close();
     m_modelo->limpa();
     m_filtroAtivo = false;
     Query.SQL() = TSqlPesquisa::monta(sql);
+    // The values stay bound while the search and the sort rewrite the text.
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        defineParametro(Query.ParamByName(it.key()), it.value());
     {
         CursorEspera espera;
         Query.Open();

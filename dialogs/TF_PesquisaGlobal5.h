@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QVariant>
+#include <QVariantMap>
 
 class QAction;
 class QComboBox;
@@ -52,6 +53,12 @@ public:
     // result: column ResultField (1-based) of the chosen row, Null when cancelled.
     void Open(const QString& sql, int ResultField, QVariant& result, const QString& OrderField = {},
               pgStyle Style = pgWordSearch, int DefaultOperator = 3, int DefaultField = 2);
+    // The same, with values for the statement's ":name" parameters, sent as binds: a double
+    // as a number, an int as an integer, a QDate or QDateTime as a date, anything else as
+    // text. "valor_pesquisa" is the search's own.
+    void Open(const QString& sql, const QVariantMap& parametros, int ResultField, QVariant& result,
+              const QString& OrderField = {}, pgStyle Style = pgWordSearch, int DefaultOperator = 3,
+              int DefaultField = 2);
 
     // Own fields, kept for callers; Open takes its settings as arguments.
     int ResultField = 1;

@@ -53,6 +53,11 @@ public:
     // Enables F1 when production may start (after a line change in the same company).
     void liberaProducao();
     bool inicioConcluido() const { return m_inicioConcluido; }
+    // Start-up steps that a line change runs again: the scales and peripherals of the
+    // context's company, the user's standard-weight box, the factory code.
+    void preparaBalancas();
+    void verificaPesoPadraoUsuario();
+    void verificaCodigoFabrica();
 
     // The process type is neither deboning nor "embutidos" (where confirm stays available).
     bool origemSemConfirmacaoLivre() const;
@@ -78,9 +83,6 @@ public:
 private:
     void iniciaEstado();
     void fechaEntradaInicial();
-    void preparaBalancas();
-    void verificaPesoPadraoUsuario();
-    void verificaCodigoFabrica();
     void selecionaFiltroProdutos();
     void bloqueiaProducao();
 

@@ -1,6 +1,7 @@
 #include "TF_ImpressaoEtiquetas.h"
 
 #include "ExtensaoEstacao.h"
+#include "LigacaoOrdem.h"
 #include "MapaTeclas.h"
 #include "SessaoEstacao.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
@@ -18,7 +19,8 @@ namespace norva {
 TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* parent,
                                              TExtensaoEstacao* extensao)
     : TF_Single_Form5(parent), m_ui(new Ui::TF_ImpressaoEtiquetas), m_sessao(sessao),
-      m_extensao(extensao ? *extensao : extensaoVazia())
+      m_extensaoOrdem(extensao ? *extensao : extensaoVazia(), m_janela, m_estacao),
+      m_extensao(m_extensaoOrdem)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
     setWindowTitle(QStringLiteral("Saída da Produção"));
@@ -32,13 +34,14 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->ndtPesoPadrao->setShowSeparator(true);
     m_ui->edtVaras->setDecimals(0);
     m_ui->edtVaras->setMaxValue(9999);
-    // The line is changed by its own routine, which is still to come.
-    m_ui->DBLookupComboBox2->setEnabled(false);
     mostraLinhaDaSessao();
 
     F_ImpressaoEtiquetasTara = new TF_ImpressaoEtiquetasTara(this);
     CriaF_ImpressaoEtiquetasMensagem();
     conectaControles();
+    TControlesOrdem ordem = TControlesOrdem::de(this);
+    ordem.btnProduto = nullptr; // the key map's handler already reaches it
+    m_extensaoOrdem.liga(m_sessao, ordem);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     executaProtegido(this, [this] { m_estacao.FormCreate(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Estacao.h"
+#include "ExtensaoOrdem.h"
 #include "JanelaWidgets.h"
 #include "TF_Single_Form5.h"
 
@@ -28,6 +29,7 @@ public:
 
     TEstacao& estacao() { return m_estacao; }
     TJanelaWidgets& controles() { return m_janela; }
+    TExtensaoOrdem& extensaoOrdem() { return m_extensaoOrdem; }
     TF_ImpressaoEtiquetasTara* F_ImpressaoEtiquetasTara;
 
     // Handlers of the buttons and of the key map.
@@ -62,6 +64,8 @@ private:
 
     Ui::TF_ImpressaoEtiquetas* m_ui;
     TSessaoEstacao& m_sessao;
+    // Order and product selection, then the extension given.
+    TExtensaoOrdem m_extensaoOrdem;
     TExtensaoEstacao& m_extensao;
     TJanelaWidgets m_janela{this};
     TEstacao m_estacao{m_janela, m_extensao};

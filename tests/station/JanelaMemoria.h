@@ -104,6 +104,7 @@ class TExtensaoRegistro : public TExtensaoEstacao
 public:
     void abreLeitorSerial() override { chamadas << QStringLiteral("abreLeitorSerial"); }
     void criaListaBalancas() override { chamadas << QStringLiteral("criaListaBalancas"); }
+    void liberaDispositivos() override { chamadas << QStringLiteral("liberaDispositivos"); }
     void abreOrdensProducao() override { chamadas << QStringLiteral("abreOrdensProducao"); }
     void iniciaControleParadas(double) override
     {

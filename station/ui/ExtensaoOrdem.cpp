@@ -1,0 +1,144 @@
+#include "ExtensaoOrdem.h"
+
+#include "Estacao.h"
+#include "Guarda.h"
+#include "JanelaEstacao.h"
+#include "LigacaoOrdem.h"
+#include "Modal.h"
+#include "Norva.h"
+#include "TF_ImpressaoEtiquetas.h"
+#include "TF_ImpressaoEtiquetasMensagem.h"
+#include "Texto.h"
+#include "TrocaLinha.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace norva {
+
+QString TJanelaOrdemEstacao::campoProduto() const
+{
+    return Trim(m_janela.texto(QStringLiteral("Edit2")));
+}
+
+bool TJanelaOrdemEstacao::campoProdutoHabilitado() const
+{
+    return m_janela.habilitado(QStringLiteral("Edit2"));
+}
+
+void TJanelaOrdemEstacao::defineCampoProduto(const QString& texto)
+{
+    m_janela.defineTexto(QStringLiteral("Edit2"), texto);
+}
+
+void TJanelaOrdemEstacao::mensagem(const QString& texto, int fonte)
+{
+    // The shared window keeps what the last caller set: every part is set here.
+    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
+    QFont letra = m.Panel1->font();
+    letra.setPointSize(fonte);
+    m.Panel1->setFont(letra);
+    m.Panel1->setText(texto);
+    m.Label1->clear();
+    m.SpeedButton1->setVisible(true);
+    m.SpeedButton2->setVisible(false);
+    m.SpeedButton3->setVisible(false);
+    ExecutaModal(m);
+}
+
+void TJanelaOrdemEstacao::fechaEntrada()
+{
+    m_estacao.Habilita_Desabilita_Botoes(0);
+}
+
+void TJanelaOrdemEstacao::bloqueiaCorrecoes()
+{
+    for (const char* botao : {"B_SegundaVia", "B_Estorno", "b_EstornaUltimaEtiqueta"})
+        m_janela.habilita(QString::fromLatin1(botao), false);
+    m_janela.mostra(QStringLiteral("pnlDataAbate"), false);
+}
+
+void TJanelaOrdemEstacao::mostraDataAbate(bool visivel, const std::optional<QDateTime>& data)
+{
+    if (data)
+        m_janela.defineData(QStringLiteral("cxDataAbateRep"), data->date());
+    m_janela.mostra(QStringLiteral("pnlDataAbate"), visivel);
+}
+
+void TJanelaOrdemEstacao::configuraPainelLoteAbate()
+{
+    m_resto.configuraPainelLoteAbate();
+}
+
+bool TJanelaOrdemEstacao::identificaProdutoPorCodigoBarras() const
+{
+    return m_resto.identificaProdutoPorCodigoBarras();
+}
+
+TExtensaoOrdem::TExtensaoOrdem(TExtensaoEstacao& resto, TJanelaEstacao& janela, TEstacao& estacao)
+    : m_resto(resto), m_estacao(estacao), m_janelaOrdem(janela, estacao, resto),
+      m_ordem(m_janelaOrdem)
+{
+    // The station's own fields follow the search, which the weighing cycle reads.
+    QObject::connect(&m_ordem, &TOrdemProducao::ordemLocalizada, [this] {
+        TEstadoEstacao& e = m_estacao.estado;
+        e.generica = m_ordem.generica;
+        e.codigo_produto_new = m_ordem.codigo_produto_new;
+        e.codigo_produto_old = m_ordem.codigo_produto_old;
+        e.id_item_tabela_pcp_new = m_ordem.id_item_tabela_pcp_new;
+        e.id_item_tabela_pcp_old = m_ordem.id_item_tabela_pcp_old;
+    });
+}
+
+TExtensaoOrdem::~TExtensaoOrdem() = default;
+
+void TExtensaoOrdem::liga(TSessaoEstacao& sessao, const TControlesOrdem& controles)
+{
+    m_ligacao = std::make_unique<TLigacaoOrdem>(m_ordem, sessao, m_janelaOrdem, controles);
+    TSessaoEstacao* s = &sessao;
+    conecta(m_ligacao.get(), &TLigacaoOrdem::linhaAlterada, m_ligacao.get(),
+            [this, s] { trocaLinha(m_estacao, m_ordem, contextoDaSessao(*s)); });
+    conecta(m_ligacao.get(), &TLigacaoOrdem::processoAlterado, m_ligacao.get(),
+            [this, s] { trocaProcesso(m_estacao, m_ordem, contextoDaSessao(*s)); });
+}
+
+void TExtensaoOrdem::abreOrdensProducao()
+{
+    if (m_ligacao)
+        m_ligacao->atualizaContexto();
+    m_ordem.permiteDataAbateImpresEtq = m_estacao.estado.v_permite_data_abate_impres_etq;
+    m_ordem.abreOrdemProducao();
+    m_resto.abreOrdensProducao();
+}
+
+void TExtensaoOrdem::preparaLoteOrdem(int modo)
+{
+    m_ordem.preparaLoteOrdem(modo);
+    m_resto.preparaLoteOrdem(modo);
+}
+
+void TExtensaoOrdem::atualizarGridProdutosProcessos(const QString& terminal, int ordem, int filtro,
+                                                    const QVariant& processo)
+{
+    if (m_ligacao) {
+        m_ligacao->produtos().atualiza(m_ordem.Q_OrdemProducao().ordemAtual(), processo.toDouble(),
+                                       filtro, terminal,
+                                       TOrdemProdutosProcesso(qBound(0, ordem, 2)));
+    }
+    m_resto.atualizarGridProdutosProcessos(terminal, ordem, filtro, processo);
+}
+
+void TExtensaoOrdem::BuscaResumoProducao()
+{
+    m_ordem.BuscaResumoProducao(RetornaUsuario(), m_ordem.Q_OrdemProducao().ordemAtual());
+    m_resto.BuscaResumoProducao();
+}
+
+void TExtensaoOrdem::btnProdutoClick()
+{
+    if (m_ligacao)
+        m_ligacao->btnProdutoClick();
+    m_resto.btnProdutoClick();
+}
+
+} // namespace norva

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ContextoOrdem.h"
+#include "ExtensaoEstacao.h"
+#include "OrdemProducao.h"
+
+#include <memory>
+
+namespace norva {
+
+class TEstacao;
+class TJanelaEstacao;
+class TLigacaoOrdem;
+class TSessaoEstacao;
+struct TControlesOrdem;
+
+// The station window as the order search sees it, over the window's controls by name.
+class TJanelaOrdemEstacao : public TJanelaOrdem
+{
+public:
+    TJanelaOrdemEstacao(TJanelaEstacao& janela, TEstacao& estacao, TExtensaoEstacao& resto)
+        : m_janela(janela), m_estacao(estacao), m_resto(resto)
+    {
+    }
+
+    QString campoProduto() const override;
+    bool campoProdutoHabilitado() const override;
+    void defineCampoProduto(const QString& texto) override;
+    void mensagem(const QString& texto, int fonte) override;
+    void fechaEntrada() override;
+    void bloqueiaCorrecoes() override;
+    void mostraDataAbate(bool visivel, const std::optional<QDateTime>& data) override;
+    void configuraPainelLoteAbate() override;
+    bool identificaProdutoPorCodigoBarras() const override;
+
+private:
+    TJanelaEstacao& m_janela;
+    TEstacao& m_estacao;
+    TExtensaoEstacao& m_resto;
+};
+
+// The station's extension with the order and product selection built in: the order list,
+// the summary, the product grid and the product button go to TOrdemProducao and its glue,
+// then (like everything else) on to the extension given.
+class TExtensaoOrdem : public TExtensaoEstacao
+{
+public:
+    TExtensaoOrdem(TExtensaoEstacao& resto, TJanelaEstacao& janela, TEstacao& estacao);
+    ~TExtensaoOrdem() override;
+
+    TOrdemProducao& ordem() { return m_ordem; }
+    TLigacaoOrdem* ligacao() { return m_ligacao.get(); }
+    // Once the window's controls exist.
+    void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles);
+
+    void abreOrdensProducao() override;
+    void preparaLoteOrdem(int modo) override;
+    void atualizarGridProdutosProcessos(const QString& terminal, int ordem, int filtro,
+                                        const QVariant& processo) override;
+    void BuscaResumoProducao() override;
+    void btnProdutoClick() override;
+
+    void defineDelimitadoresBalanca(const QString& i, const QString& f) override
+    {
+        m_resto.defineDelimitadoresBalanca(i, f);
+    }
+    void abreLeitorSerial() override { m_resto.abreLeitorSerial(); }
+    void criaListaBalancas() override { m_resto.criaListaBalancas(); }
+    void exibeSeletorBalanca() override { m_resto.exibeSeletorBalanca(); }
+    void limpaBufferBalanca() override { m_resto.limpaBufferBalanca(); }
+    void fechaLeitor() override { m_resto.fechaLeitor(); }
+    void liberaDispositivos() override { m_resto.liberaDispositivos(); }
+    void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
+    void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
+    void VerificaQuantidadeProduzida() override { m_resto.VerificaQuantidadeProduzida(); }
+    void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
+    void BitBtn3Click() override { m_resto.BitBtn3Click(); }
+    void b_confirmaLoteClick() override { m_resto.b_confirmaLoteClick(); }
+    void B_LoteClick() override { m_resto.B_LoteClick(); }
+    void preparaEntradaLote() override { m_resto.preparaEntradaLote(); }
+    bool teclaGradeLote(int tecla) override { return m_resto.teclaGradeLote(tecla); }
+    bool campoGradeLoteFocado() const override { return m_resto.campoGradeLoteFocado(); }
+    bool identificaProdutoPorCodigoBarras() const override
+    {
+        return m_resto.identificaProdutoPorCodigoBarras();
+    }
+    bool produtoExigeLeituraEtiqueta() const override
+    {
+        return m_resto.produtoExigeLeituraEtiqueta();
+    }
+    bool conferenciaAssumePecas() const override { return m_resto.conferenciaAssumePecas(); }
+    std::optional<TEtiquetaPorcionadoLida> etiquetaPorcionado() const override
+    {
+        return m_resto.etiquetaPorcionado();
+    }
+    void btnLerPreEtiquetaClick() override { m_resto.btnLerPreEtiquetaClick(); }
+    void b_palletClick() override { m_resto.b_palletClick(); }
+    void b_reabrirpalletClick() override { m_resto.b_reabrirpalletClick(); }
+    void B_UltimaEtiquetaClick() override { m_resto.B_UltimaEtiquetaClick(); }
+    void B_SegundaViaClick() override { m_resto.B_SegundaViaClick(); }
+    void B_EstornoClick() override { m_resto.B_EstornoClick(); }
+    void b_EstornaUltimaEtiquetaClick() override { m_resto.b_EstornaUltimaEtiquetaClick(); }
+    void criaControleParadas() override { m_resto.criaControleParadas(); }
+    void iniciaControleParadas(double idLinhaProducao) override
+    {
+        m_resto.iniciaControleParadas(idLinhaProducao);
+    }
+    void b_pararClick() override { m_resto.b_pararClick(); }
+
+private:
+    TExtensaoEstacao& m_resto;
+    TEstacao& m_estacao;
+    TJanelaOrdemEstacao m_janelaOrdem;
+    TOrdemProducao m_ordem;
+    std::unique_ptr<TLigacaoOrdem> m_ligacao;
+};
+
+} // namespace norva
