@@ -19,6 +19,8 @@ struct TContextoEstacao
     int informarQtdePecas = 0;
     // The slaughter destination also decides whether boxes take slaughter lots.
     bool loteAbateEtiquetaOpDestino = false;
+    // The print date may be changed at the production exit.
+    bool permiteAltDtImpresSdPrd = false;
     bool possuiEtapas = false;
     QVariant idProcesso;
     QString tipoPermissaoEstorno;

@@ -45,6 +45,7 @@ public:
     virtual void defineValor(const QString& controle, double valor) = 0;
     virtual double valor(const QString& controle) const = 0;
     virtual void defineData(const QString& controle, const QDate& data) = 0;
+    virtual QDate data(const QString& controle) const = 0;
     // Combo boxes.
     virtual void defineItens(const QString& controle, const QStringList& itens) = 0;
     virtual void defineIndice(const QString& controle, int indice) = 0;
@@ -59,6 +60,8 @@ public:
     // main line in red when asked.
     virtual void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                                  bool vermelho) = 0;
+    // The station message window asking "&Sim" or "&Não"; true for "&Sim".
+    virtual bool perguntaEstacao(const QString& texto, int fonte) = 0;
     // The release login; true when the user connected.
     virtual bool loginLiberacao() = 0;
 };

@@ -120,6 +120,14 @@ void TJanelaWidgets::defineData(const QString& c, const QDate& data)
     d->setDate(data);
 }
 
+QDate TJanelaWidgets::data(const QString& c) const
+{
+    auto* d = qobject_cast<QDateEdit*>(controle(c));
+    if (!d)
+        throw Exception(QStringLiteral("O controle %1 não tem data").arg(c));
+    return d->date();
+}
+
 void TJanelaWidgets::defineItens(const QString& c, const QStringList& itens)
 {
     auto* combo = qobject_cast<QComboBox*>(controle(c));
@@ -212,6 +220,24 @@ void TJanelaWidgets::mensagemEstacao(const QString& linha1, const QString& linha
     m.SpeedButton2->setVisible(false);
     m.SpeedButton3->setVisible(false);
     ExecutaModal(m);
+}
+
+bool TJanelaWidgets::perguntaEstacao(const QString& texto, int fonte)
+{
+    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
+    QFont letra = m.Panel1->font();
+    letra.setPointSize(fonte);
+    m.Panel1->setFont(letra);
+    QPalette paleta = m.Panel1->palette();
+    paleta.setColor(QPalette::WindowText, QColor(Qt::black));
+    m.Panel1->setPalette(paleta);
+    m.Panel1->setText(texto);
+    m.Label1->clear();
+    m.SpeedButton1->setVisible(false);
+    m.SpeedButton2->setVisible(true);
+    m.SpeedButton3->setVisible(true);
+    ExecutaModal(m);
+    return m.resultado == 6;
 }
 
 bool TJanelaWidgets::loginLiberacao()

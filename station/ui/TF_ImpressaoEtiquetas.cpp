@@ -250,6 +250,10 @@ TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
     c.descricaoLinha = sessao.linha(QStringLiteral("DESCRICAO")).toString();
     c.codigoFabrica = texto(sessao.linha(QStringLiteral("CODIGO_FABRICA")));
     c.informarQtdePecas = int(sessao.linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble());
+    c.loteAbateEtiquetaOpDestino =
+        sessao.linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() == 1;
+    c.permiteAltDtImpresSdPrd =
+        sessao.linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() == 1;
     c.possuiEtapas = sessao.possuiEtapas();
     c.idProcesso = sessao.processo(QStringLiteral("ID_PROCESSO"));
     const TQueryModel& direitos = sessao.Q_DireitosUsuarioEstorno();

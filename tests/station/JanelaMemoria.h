@@ -46,6 +46,7 @@ public:
     void defineValor(const QString& c, double v) override { m_controles[c].valor = v; }
     double valor(const QString& c) const override { return (*this)[c].valor; }
     void defineData(const QString& c, const QDate& d) override { m_controles[c].data = d; }
+    QDate data(const QString& c) const override { return (*this)[c].data; }
     void defineItens(const QString& c, const QStringList& i) override { m_controles[c].itens = i; }
     void defineIndice(const QString& c, int i) override { m_controles[c].indice = i; }
     int indice(const QString& c) const override { return (*this)[c].indice; }
@@ -65,6 +66,11 @@ public:
                          bool vermelho) override
     {
         mensagensEstacao.push_back({linha1, linha2, fonte, vermelho});
+    }
+    bool perguntaEstacao(const QString& texto, int fonte) override
+    {
+        mensagensEstacao.push_back({texto, QString(), fonte, false});
+        return respostaSim;
     }
     bool loginLiberacao() override
     {
@@ -92,6 +98,7 @@ public:
     std::vector<Mensagem> mensagens;
     std::vector<MensagemEstacao> mensagensEstacao;
     bool liberacaoConecta = false;
+    bool respostaSim = false;
     int loginsLiberacao = 0;
 
 private:
