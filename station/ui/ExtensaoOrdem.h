@@ -77,6 +77,7 @@ public:
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
     void b_confirmaLoteClick() override { m_resto.b_confirmaLoteClick(); }
     void B_LoteClick() override { m_resto.B_LoteClick(); }
+    std::optional<TTrocaLote> informaLote() override { return m_resto.informaLote(); }
     void preparaEntradaLote() override { m_resto.preparaEntradaLote(); }
     bool teclaGradeLote(int tecla) override { return m_resto.teclaGradeLote(tecla); }
     bool campoGradeLoteFocado() const override { return m_resto.campoGradeLoteFocado(); }
