@@ -103,7 +103,12 @@ void TEntradaProduto::Edit2Exit()
         return;
     }
 
+    // The order search keeps its own copy of these fields: the change is judged against the
+    // values the field had when it was entered.
+    const QString codigoAnterior = e.codigo_produto_old;
+    const QString itemAnterior = e.id_item_tabela_pcp_old;
     vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
+    e.codigo_produto_new = codigo;
     id_tabela_pcp_new = vIdTabelaPcP > 0 ? QString::number(vIdTabelaPcP, 'g', 15) : QString();
     if (vIdTabelaPcP <= 0) {
         if (!e.AbortaProcesso)
@@ -117,8 +122,7 @@ void TEntradaProduto::Edit2Exit()
     e.id_item_tabela_pcp_new =
         item.isNull() ? QString() : QString::number(item.toDouble(), 'g', 15);
 
-    const bool mudou =
-        codigo != e.codigo_produto_old || e.id_item_tabela_pcp_new != e.id_item_tabela_pcp_old;
+    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior;
     if (mudou && j.habilitado(u"Edit2"_s)) {
         s.taras.configuraRecipienteIndustrial(codigo);
         s.taras.sugereRecipienteDoDia();

@@ -116,7 +116,10 @@ void TF_ImpressaoEtiquetas::conectaControles()
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* objeto, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // The window coming back to the front is no entering of a field.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (objeto == m_ui->ndtPesoPadrao)
             executaProtegido(this, [this] { m_estacao.taras.ndtPesoPadraoEnter(); });
         else if ((objeto == m_ui->dbeNumeroLote || objeto == m_ui->dbeQuantidadePecas) &&

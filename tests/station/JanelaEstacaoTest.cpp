@@ -291,3 +291,28 @@ TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
     EXPECT_TRUE(controle(janela, "BitBtn3")->isEnabled());
     EXPECT_TRUE(mensagens->empty());
 }
+
+TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
+{
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    QWidget* produto = controle(janela, "Edit2");
+    QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, Qt::Key_F1);
+    QTRY_COMPARE(janela.focusWidget(), produto);
+    QTest::keyClicks(produto, "1001");
+    QTest::keyClick(produto, Qt::Key_Return);
+    QTRY_VERIFY(!produto->hasFocus());
+
+    EXPECT_TRUE(mensagens->empty());
+    const TRegistro& detalhes = janela.estacao().Q_DetalhesProduto;
+    ASSERT_FALSE(detalhes.vazio());
+    EXPECT_FALSE(detalhes.texto("DESCRICAO").isEmpty());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label5"))->text(),
+              detalhes.texto("DESCRICAO"));
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label22"))->text(), "42");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label16"))->text(), "LOTE DEMO");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTara"))->text(), "0.600");
+    EXPECT_DOUBLE_EQ(janela.entrada().peso_maximo, detalhes.numero("PESO_BRUTO") * 1.7);
+    EXPECT_DOUBLE_EQ(janela.entrada().peso_minimo, detalhes.numero("PESO_BRUTO") * 0.7);
+    EXPECT_TRUE(janela.estacao().estado.pesagemAtiva);
+}
