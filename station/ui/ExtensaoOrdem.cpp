@@ -1,11 +1,15 @@
 #include "ExtensaoOrdem.h"
 
+#include "DataEtiqueta.h"
 #include "Estacao.h"
+#include "GrupoRastreabilidade.h"
 #include "Guarda.h"
 #include "JanelaEstacao.h"
 #include "LigacaoOrdem.h"
 #include "Modal.h"
 #include "Norva.h"
+#include "RastreabilidadePecas.h"
+#include "SessaoEstacao.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
 #include "Texto.h"
@@ -70,6 +74,16 @@ void TJanelaOrdemEstacao::configuraPainelLoteAbate()
     m_resto.configuraPainelLoteAbate();
 }
 
+bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const QString& codigo)
+{
+    TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    abreDetalhesProduto(detalhes, ordem, item, codigo, m_estacao.estado.Origem);
+    if (detalhes.vazio())
+        return false;
+    m_janela.defineTexto(QStringLiteral("Label5"), detalhes.texto(QStringLiteral("DESCRICAO")));
+    return true;
+}
+
 bool TJanelaOrdemEstacao::identificaProdutoPorCodigoBarras() const
 {
     return m_resto.identificaProdutoPorCodigoBarras();
@@ -92,8 +106,13 @@ TExtensaoOrdem::TExtensaoOrdem(TExtensaoEstacao& resto, TJanelaEstacao& janela, 
 
 TExtensaoOrdem::~TExtensaoOrdem() = default;
 
-void TExtensaoOrdem::liga(TSessaoEstacao& sessao, const TControlesOrdem& controles)
+void TExtensaoOrdem::liga(TSessaoEstacao& sessao, const TControlesOrdem& controles,
+                          TGrupoRastreabilidade* rastreabilidade)
 {
+    m_sessao = &sessao;
+    m_rastreabilidade = rastreabilidade;
+    if (m_rastreabilidade)
+        m_rastreabilidade->hide();
     m_ligacao = std::make_unique<TLigacaoOrdem>(m_ordem, sessao, m_janelaOrdem, controles);
     TSessaoEstacao* s = &sessao;
     conecta(m_ligacao.get(), &TLigacaoOrdem::linhaAlterada, m_ligacao.get(),
@@ -139,6 +158,62 @@ void TExtensaoOrdem::btnProdutoClick()
     if (m_ligacao)
         m_ligacao->btnProdutoClick();
     m_resto.btnProdutoClick();
+}
+
+} // namespace norva
+
+namespace norva {
+
+void TExtensaoOrdem::VerificaQuantidadeProduzida()
+{
+    const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    if (detalhes.aberto() && !detalhes.vazio()) {
+        m_ordem.VerificaQuantidadeProduzida(detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP")),
+                                            detalhes.numero(QStringLiteral("SEQUENCIAL_PRODUTO")));
+    }
+    m_resto.VerificaQuantidadeProduzida();
+}
+
+} // namespace norva
+
+namespace norva {
+
+void TExtensaoOrdem::preparaDataEtiqueta()
+{
+    TEstadoEstacao& e = m_estacao.estado;
+    TJanelaEstacao& j = m_estacao.janela();
+    const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    const bool comDetalhes = detalhes.aberto() && !detalhes.vazio();
+    if (m_rastreabilidade) {
+        m_rastreabilidade->setVisible(e.controlePecas);
+        if (e.controlePecas && comDetalhes) {
+            m_rastreabilidade->mostra(
+                abreRastreabilidadePecas(detalhes.texto(QStringLiteral("CODIGO_PRODUTO")),
+                                         detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP"))));
+        }
+    }
+
+    TEntradaDataEtiqueta entrada;
+    entrada.tipoProcessoTendal = m_estacao.contexto().v_origem == u"T";
+    entrada.linhaPermiteAlterarData =
+        m_sessao && m_sessao->linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() == 1;
+    entrada.dataEtiquetaInformadaOp = m_ordem.data_etiqueta_informada_op;
+    entrada.permiteAlterarDataImpressa = permiteAlterarDataImpressa();
+    entrada.dataProducaoDataAbate = e.dataAbateComoProducao;
+    entrada.leituraEtiquetaPorcionado = e.leituraEtiquetaPorcionado;
+    if (comDetalhes)
+        entrada.dataAbateProduto = detalhes.valor(QStringLiteral("DATA_ABATE"));
+    entrada.dataServidor = DataServidor();
+    const TDataEtiqueta r = norva::preparaDataEtiqueta(entrada);
+
+    j.habilita(QStringLiteral("Checkbox_Data"), r.checkboxDataHabilitado);
+    j.marca(QStringLiteral("Checkbox_Data"), r.checkboxDataMarcado);
+    if (r.dataProducao)
+        j.defineData(QStringLiteral("AdrockDateTimeEdit1"), r.dataProducao->date());
+    if (r.dataFixada) {
+        j.habilita(QStringLiteral("AdrockDateTimeEdit1"), false);
+        j.marca(QStringLiteral("cbDataFixa"), true);
+    }
 }
 
 } // namespace norva

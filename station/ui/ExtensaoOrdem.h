@@ -9,6 +9,7 @@
 namespace norva {
 
 class TEstacao;
+class TGrupoRastreabilidade;
 class TJanelaEstacao;
 class TLigacaoOrdem;
 class TSessaoEstacao;
@@ -32,6 +33,7 @@ public:
     void mostraDataAbate(bool visivel, const std::optional<QDateTime>& data) override;
     void configuraPainelLoteAbate() override;
     bool identificaProdutoPorCodigoBarras() const override;
+    bool reabreDetalhesProduto(double ordem, double item, const QString& codigo) override;
 
 private:
     TJanelaEstacao& m_janela;
@@ -49,9 +51,14 @@ public:
     ~TExtensaoOrdem() override;
 
     TOrdemProducao& ordem() { return m_ordem; }
+    TGrupoRastreabilidade* grupoRastreabilidade() { return m_rastreabilidade; }
     TLigacaoOrdem* ligacao() { return m_ligacao.get(); }
-    // Once the window's controls exist.
-    void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles);
+    // Once the window's controls exist; the traceability group starts hidden.
+    void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles,
+              TGrupoRastreabilidade* rastreabilidade);
+    // After a product entry: the traceability group follows piece control, and the
+    // print-date switches follow the line, the order item, the operator and the reading.
+    void preparaDataEtiqueta();
 
     void abreOrdensProducao() override;
     void preparaLoteOrdem(int modo) override;
@@ -59,6 +66,8 @@ public:
                                         const QVariant& processo) override;
     void BuscaResumoProducao() override;
     void btnProdutoClick() override;
+    // For the item and product of the product details.
+    void VerificaQuantidadeProduzida() override;
 
     void defineDelimitadoresBalanca(const QString& i, const QString& f) override
     {
@@ -72,7 +81,6 @@ public:
     void liberaDispositivos() override { m_resto.liberaDispositivos(); }
     void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
-    void VerificaQuantidadeProduzida() override { m_resto.VerificaQuantidadeProduzida(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
     void b_confirmaLoteClick() override { m_resto.b_confirmaLoteClick(); }
@@ -114,6 +122,8 @@ private:
     TJanelaOrdemEstacao m_janelaOrdem;
     TOrdemProducao m_ordem;
     std::unique_ptr<TLigacaoOrdem> m_ligacao;
+    TSessaoEstacao* m_sessao = nullptr;
+    TGrupoRastreabilidade* m_rastreabilidade = nullptr;
 };
 
 } // namespace norva

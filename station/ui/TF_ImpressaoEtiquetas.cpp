@@ -1,6 +1,7 @@
 #include "TF_ImpressaoEtiquetas.h"
 
 #include "ExtensaoEstacao.h"
+#include "GrupoRastreabilidade.h"
 #include "LigacaoOrdem.h"
 #include "MapaTeclas.h"
 #include "SessaoEstacao.h"
@@ -41,7 +42,9 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     conectaControles();
     TControlesOrdem ordem = TControlesOrdem::de(this);
     ordem.btnProduto = nullptr; // the key map's handler already reaches it
-    m_extensaoOrdem.liga(m_sessao, ordem);
+    auto* rastreabilidade = new TGrupoRastreabilidade(m_ui->grpResumo);
+    m_ui->grpResumo->layout()->addWidget(rastreabilidade);
+    m_extensaoOrdem.liga(m_sessao, ordem, rastreabilidade);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     executaProtegido(this, [this] { m_estacao.FormCreate(); });
 }

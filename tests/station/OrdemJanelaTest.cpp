@@ -254,3 +254,48 @@ TEST_F(EstacaoOrdemTest, DemoOrderOnTheStation)
     EXPECT_TRUE(textos().isEmpty());
     salvaTela(janela, "estacao_ordem_demo");
 }
+
+// A stable weight of a dated order checks the item of the product details: an item with
+// nothing to produce is closed at once, and with it the order.
+TEST_F(EstacaoOrdemTest, StableWeightClosesTheReachedItem)
+{
+    scratch->exec("UPDATE norva_pcp.item_tabela_pcp SET quantidade_produzir = 0");
+    TF_ImpressaoEtiquetas janela(sessao);
+    ASSERT_TRUE(mostraAtiva(janela));
+    janela.findChild<QLineEdit*>("Edit2")->setText("1001");
+    TOrdemProducao& ordem = janela.extensaoOrdem().ordem();
+    ordem.codigo_produto_new = "1001";
+    ordem.LocalizaOrdemProducao("1001");
+    ordem.cmbPrioridadeOPClick(0);
+    ASSERT_TRUE(janela.estacao().Q_DetalhesProduto.aberto());
+
+    janela.estacao().confirmaPesagemEstavel();
+
+    EXPECT_EQ(scratch->scalar("SELECT situacao FROM norva_pcp.item_tabela_pcp").toString(), "C");
+    EXPECT_EQ(scratch->scalar("SELECT situacao FROM norva_pcp.tabela_pcp").toString(), "C");
+}
+
+// With piece control on, the product's traceability shows; the demo operator may not change
+// the printed date, so its switch stays off.
+TEST_F(EstacaoOrdemTest, TraceabilityGroupAndDateSwitchAfterTheProduct)
+{
+    TF_ImpressaoEtiquetas janela(sessao);
+    ASSERT_TRUE(mostraAtiva(janela));
+    TGrupoRastreabilidade* grupo = janela.extensaoOrdem().grupoRastreabilidade();
+    ASSERT_NE(grupo, nullptr);
+    EXPECT_FALSE(grupo->isVisible());
+    janela.findChild<QLineEdit*>("Edit2")->setText("1001");
+    TOrdemProducao& ordem = janela.extensaoOrdem().ordem();
+    ordem.codigo_produto_new = "1001";
+    ordem.LocalizaOrdemProducao("1001");
+    ordem.cmbPrioridadeOPClick(0);
+    janela.estacao().estado.controlePecas = true;
+    janela.controles().habilita("Checkbox_Data", true);
+
+    janela.extensaoOrdem().preparaDataEtiqueta();
+
+    EXPECT_TRUE(grupo->isVisible());
+    EXPECT_EQ(grupo->texto(0), "0");
+    EXPECT_FALSE(janela.controles().habilitado("Checkbox_Data"));
+    EXPECT_FALSE(janela.controles().marcado("Checkbox_Data"));
+}
