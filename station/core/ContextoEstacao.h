@@ -21,6 +21,8 @@ struct TContextoEstacao
     bool loteAbateEtiquetaOpDestino = false;
     // The print date may be changed at the production exit.
     bool permiteAltDtImpresSdPrd = false;
+    // Piece traceability is switched off for this line.
+    bool desativarControlePcProduz = false;
     bool possuiEtapas = false;
     QVariant idProcesso;
     QString tipoPermissaoEstorno;

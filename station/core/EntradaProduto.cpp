@@ -222,6 +222,7 @@ void TEntradaProduto::Edit2Exit()
     s.taras.Atualiza_Tara();
     s.taras.AtualizaPesoPadrao();
     leDestinoAbate();
+    s.extensao().preparaDataEtiqueta();
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
     if (j.visivel(u"pnlLoteAbate"_s) && s.Q_DetalhesProduto.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1) {
@@ -265,6 +266,8 @@ void TEntradaProduto::carregaLoteDoItem()
 void TEntradaProduto::leDestinoAbate()
 {
     TEstacao& s = m_estacao;
+    bool& utilizaControlePC = s.estado.controlePecas;
+    bool& DataProducaoDataAbate = s.estado.dataAbateComoProducao;
     utilizaControlePC = false;
     DataProducaoDataAbate = false;
     const TRegistro& d = s.Q_DetalhesProduto;
@@ -286,7 +289,8 @@ void TEntradaProduto::leDestinoAbate()
         q.Open();
         if (q.Eof())
             return;
-        utilizaControlePC = q.FieldByName(u"UTILIZA_CONTROLE_PECA"_s).asFloat() == 1;
+        utilizaControlePC = q.FieldByName(u"UTILIZA_CONTROLE_PECA"_s).asFloat() == 1 &&
+                            !s.contexto().desativarControlePcProduz;
         DataProducaoDataAbate = q.FieldByName(u"DATA_PRODUCAO_DATA_ABATE"_s).asFloat() == 1;
     } catch (const std::exception&) {
         utilizaControlePC = false;
@@ -401,7 +405,7 @@ void TEntradaProduto::atualizaDataProducao()
                 impressao = d.valor(u"DATA_ETIQUETA"_s).toDateTime().date();
             else if (!d.nulo(u"DATA_PRODUCAO"_s))
                 impressao = d.valor(u"DATA_PRODUCAO"_s).toDateTime().date();
-            else if (DataProducaoDataAbate && !d.nulo(u"DATA_ABATE"_s))
+            else if (s.estado.dataAbateComoProducao && !d.nulo(u"DATA_ABATE"_s))
                 impressao = d.valor(u"DATA_ABATE"_s).toDateTime().date();
         }
         j.defineData(u"AdrockDateTimeEdit1"_s, impressao);

@@ -48,8 +48,6 @@ public:
     QString codigo_produto_new_pecas;
     QString codigo_produto_old_pecas;
     bool vUtilizaPrePesagem = false;
-    bool utilizaControlePC = false;
-    bool DataProducaoDataAbate = false;
     double peso_minimo = 0;
     double peso_maximo = 0;
     QDate data_producao;

@@ -54,6 +54,8 @@ public:
     {
     }
     virtual void BuscaResumoProducao() {}
+    // The traceability group and the print-date switches after a product.
+    virtual void preparaDataEtiqueta() {}
     virtual void ajustaControlesPrePesagem() {}
     virtual void VerificaQuantidadeProduzida() {}
     virtual void B_ProducaoClick() {}

@@ -297,6 +297,8 @@ TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
         sessao.linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() == 1;
     c.permiteAltDtImpresSdPrd =
         sessao.linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() == 1;
+    c.desativarControlePcProduz =
+        sessao.linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toDouble() == 1;
     c.possuiEtapas = sessao.possuiEtapas();
     c.idProcesso = sessao.processo(QStringLiteral("ID_PROCESSO"));
     const TQueryModel& direitos = sessao.Q_DireitosUsuarioEstorno();
