@@ -17,6 +17,12 @@ struct TContextoEstacao
     QString descricaoLinha;
     QString codigoFabrica;
     int informarQtdePecas = 0;
+    // The slaughter destination also decides whether boxes take slaughter lots.
+    bool loteAbateEtiquetaOpDestino = false;
+    // The print date may be changed at the production exit.
+    bool permiteAltDtImpresSdPrd = false;
+    // Piece traceability is switched off for this line.
+    bool desativarControlePcProduz = false;
     bool possuiEtapas = false;
     QVariant idProcesso;
     QString tipoPermissaoEstorno;

@@ -4,6 +4,7 @@
 #include "BalancaEstacao.h"
 #include "ContextoEstacao.h"
 #include "EstadoEstacao.h"
+#include "LotesEstacao.h"
 #include "Registro.h"
 #include "TarasEstacao.h"
 
@@ -77,6 +78,7 @@ public:
     std::vector<TRegistro> qryBalanca;
     TTarasEstacao taras{*this};
     TBalancaEstacao balanca{*this};
+    TLotesEstacao lotes{*this};
     // The scale string parser, from creation to destruction.
     std::unique_ptr<TBalanca> objBalanca;
 

@@ -12,6 +12,20 @@ struct TEtiquetaPorcionadoLida
     double pesoLiquido = 0;
 };
 
+// What the change-of-lot dialog hands back: the lot fields it wrote when the typed number was
+// valid, the typed number, whether it was confirmed and whether the change is for good.
+struct TTrocaLote
+{
+    bool confirmado = false;
+    bool loteValido = false;
+    QString numeroDigitado;
+    bool definitivo = false;
+    double parametroLote = 0;
+    double validaQtdePeca = 0;
+    bool validaPesoMinimoMaximo = false;
+    QString descricao;
+};
+
 // Where the station reaches workflows built elsewhere: the readers, the order and
 // product, the lots and the weighing cycle, and the pallets, readings, quantity, corrections,
 // stops, graphics and balance windows. Every default does nothing (or answers "not handled"),
@@ -27,13 +41,14 @@ public:
 
     // Order, product, lots and the weighing cycle.
     virtual void abreOrdensProducao() {}
-    virtual void configuraPainelLoteAbate() {}
     virtual void preparaLoteOrdem(int /*modo*/) {}
     virtual void atualizarGridProdutosProcessos(const QString& /*terminal*/, int /*ordem*/,
                                                 int /*filtro*/, const QVariant& /*processo*/)
     {
     }
     virtual void BuscaResumoProducao() {}
+    // The traceability group and the print-date switches after a product.
+    virtual void preparaDataEtiqueta() {}
     virtual void ajustaControlesPrePesagem() {}
     virtual void VerificaQuantidadeProduzida() {}
     virtual void B_ProducaoClick() {}
@@ -42,12 +57,8 @@ public:
     // The polled scale answered the weight request: confirm with the weight shown (no new
     // request).
     virtual void confirmaRespostaBalanca() {}
-    virtual void b_confirmaLoteClick() {}
-    virtual void B_LoteClick() {}
-    // F3 while the slaughter-lot panel is shown.
-    virtual void preparaEntradaLote() {}
-    // Arrow keys in the slaughter-lot grid; true when used.
-    virtual bool teclaGradeLote(int /*tecla*/) { return false; }
+    // The change-of-lot dialog, shown modally; nothing when it is not built.
+    virtual std::optional<TTrocaLote> informaLote() { return {}; }
     virtual bool campoGradeLoteFocado() const { return false; }
 
     // Readings.

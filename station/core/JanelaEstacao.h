@@ -11,6 +11,10 @@ enum class TCorCampo
     Branco,
     Cinza,
     FaceBotao,
+    // Colours of a label's or a button's text.
+    TextoAzul,
+    TextoMarinho,
+    TextoVermelho,
 };
 
 enum class TTipoMensagem
@@ -41,6 +45,7 @@ public:
     virtual void defineValor(const QString& controle, double valor) = 0;
     virtual double valor(const QString& controle) const = 0;
     virtual void defineData(const QString& controle, const QDate& data) = 0;
+    virtual QDate data(const QString& controle) const = 0;
     // Combo boxes.
     virtual void defineItens(const QString& controle, const QStringList& itens) = 0;
     virtual void defineIndice(const QString& controle, int indice) = 0;
@@ -51,6 +56,14 @@ public:
     virtual void foca(const QString& controle) = 0;
     // A message box with OK only.
     virtual void mensagem(const QString& texto, TTipoMensagem tipo) = 0;
+    // The station message window with OK only: main line in that font size, second line,
+    // main line in red when asked.
+    virtual void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                                 bool vermelho) = 0;
+    // The station message window asking "&Sim" or "&Não"; true for "&Sim".
+    virtual bool perguntaEstacao(const QString& texto, int fonte) = 0;
+    // The release login; true when the user connected.
+    virtual bool loginLiberacao() = 0;
 };
 
 } // namespace norva

@@ -71,14 +71,10 @@ public:
 
     void abreLeitorSerial() override { m_resto.abreLeitorSerial(); }
     void fechaLeitor() override { m_resto.fechaLeitor(); }
-    void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
-    void b_confirmaLoteClick() override { m_resto.b_confirmaLoteClick(); }
-    void B_LoteClick() override { m_resto.B_LoteClick(); }
-    void preparaEntradaLote() override { m_resto.preparaEntradaLote(); }
-    bool teclaGradeLote(int tecla) override { return m_resto.teclaGradeLote(tecla); }
+    std::optional<TTrocaLote> informaLote() override { return m_resto.informaLote(); }
     bool campoGradeLoteFocado() const override { return m_resto.campoGradeLoteFocado(); }
     bool identificaProdutoPorCodigoBarras() const override
     {

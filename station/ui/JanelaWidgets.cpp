@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 #include "Modal.h"
+#include "TF_ImpressaoEtiquetasMensagem.h"
+#include "TF_LoginLiberacaoPesagemDesossa.h"
 #include "TNumEdit.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace norva {
 
@@ -117,6 +120,14 @@ void TJanelaWidgets::defineData(const QString& c, const QDate& data)
     d->setDate(data);
 }
 
+QDate TJanelaWidgets::data(const QString& c) const
+{
+    auto* d = qobject_cast<QDateEdit*>(controle(c));
+    if (!d)
+        throw Exception(QStringLiteral("O controle %1 não tem data").arg(c));
+    return d->date();
+}
+
 void TJanelaWidgets::defineItens(const QString& c, const QStringList& itens)
 {
     auto* combo = qobject_cast<QComboBox*>(controle(c));
@@ -155,6 +166,16 @@ void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
     case TCorCampo::FaceBotao:
         paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
         break;
+    case TCorCampo::TextoAzul:
+    case TCorCampo::TextoMarinho:
+    case TCorCampo::TextoVermelho: {
+        const QColor texto = cor == TCorCampo::TextoAzul      ? QColor(Qt::blue)
+                             : cor == TCorCampo::TextoMarinho ? QColor(0, 0, 0x80)
+                                                              : QColor(Qt::red);
+        paleta.setColor(QPalette::WindowText, texto);
+        paleta.setColor(QPalette::ButtonText, texto);
+        break;
+    }
     }
     w->setPalette(paleta);
 }
@@ -179,6 +200,51 @@ void TJanelaWidgets::mensagem(const QString& texto, TTipoMensagem tipo)
 {
     MessageDlg(texto, tipo == TTipoMensagem::Erro ? QMessageBox::Critical : QMessageBox::Warning,
                QMessageBox::Ok);
+}
+
+void TJanelaWidgets::mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                                     bool vermelho)
+{
+    // The shared window keeps what the last caller set: every part is set here.
+    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
+    QFont letra = m.Panel1->font();
+    if (fonte > 0)
+        letra.setPointSize(fonte);
+    m.Panel1->setFont(letra);
+    QPalette paleta = m.Panel1->palette();
+    paleta.setColor(QPalette::WindowText, vermelho ? QColor(Qt::red) : QColor(Qt::black));
+    m.Panel1->setPalette(paleta);
+    m.Panel1->setText(linha1);
+    m.Label1->setText(linha2);
+    m.SpeedButton1->setVisible(true);
+    m.SpeedButton2->setVisible(false);
+    m.SpeedButton3->setVisible(false);
+    ExecutaModal(m);
+}
+
+bool TJanelaWidgets::perguntaEstacao(const QString& texto, int fonte)
+{
+    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
+    QFont letra = m.Panel1->font();
+    letra.setPointSize(fonte);
+    m.Panel1->setFont(letra);
+    QPalette paleta = m.Panel1->palette();
+    paleta.setColor(QPalette::WindowText, QColor(Qt::black));
+    m.Panel1->setPalette(paleta);
+    m.Panel1->setText(texto);
+    m.Label1->clear();
+    m.SpeedButton1->setVisible(false);
+    m.SpeedButton2->setVisible(true);
+    m.SpeedButton3->setVisible(true);
+    ExecutaModal(m);
+    return m.resultado == 6;
+}
+
+bool TJanelaWidgets::loginLiberacao()
+{
+    TF_LoginLiberacaoPesagemDesossa login(m_janela);
+    ExecutaModal(login);
+    return login.Conected;
 }
 
 } // namespace norva

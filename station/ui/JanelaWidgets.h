@@ -29,6 +29,7 @@ public:
     void defineValor(const QString& c, double valor) override;
     double valor(const QString& c) const override;
     void defineData(const QString& c, const QDate& data) override;
+    QDate data(const QString& c) const override;
     void defineItens(const QString& c, const QStringList& itens) override;
     void defineIndice(const QString& c, int indice) override;
     int indice(const QString& c) const override;
@@ -37,6 +38,10 @@ public:
     bool podeFocar(const QString& c) const override;
     void foca(const QString& c) override;
     void mensagem(const QString& texto, TTipoMensagem tipo) override;
+    void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                         bool vermelho) override;
+    bool perguntaEstacao(const QString& texto, int fonte) override;
+    bool loginLiberacao() override;
 
 private:
     QWidget* m_janela;

@@ -84,7 +84,7 @@ void TF_ImpressaoEtiquetas::conectaControles()
     clique(u.B_SegundaVia, [this] { B_SegundaViaClick(); });
     clique(u.B_Estorno, [this] { B_EstornoClick(); });
     clique(u.b_EstornaUltimaEtiqueta, [&x] { x.b_EstornaUltimaEtiquetaClick(); });
-    clique(u.b_confirmaLote, [&x] { x.b_confirmaLoteClick(); });
+    clique(u.b_confirmaLote, [this] { m_estacao.lotes.b_confirmaLoteClick(); });
     clique(u.b_pallet, [&x] { x.b_palletClick(); });
     clique(u.b_reabrirpallet, [&x] { x.b_reabrirpalletClick(); });
     clique(u.b_parar, [&x] { x.b_pararClick(); });
@@ -103,15 +103,47 @@ void TF_ImpressaoEtiquetas::conectaControles()
             [&taras] { taras.calculaTaraRecipiente(); });
     conectaSaida(u.edtVaras, [&taras] { taras.calculaTaraRecipiente(); });
     conectaSaida(u.ndtPesoPadrao, [&taras] { taras.ndtPesoPadraoExit(); });
+    TEntradaProduto& entrada = m_entrada;
+    conecta(u.Edit2, &QLineEdit::textEdited, this, [&entrada] { entrada.Edit2Change(); });
+    conectaSaida(u.Edit2, [&entrada] { entrada.Edit2Exit(); });
+    conecta(u.AdrockSpinEdit1, &QSpinBox::valueChanged, this, [this, &entrada] {
+        if (m_ui->AdrockSpinEdit1->hasFocus())
+            entrada.AdrockSpinEdit1Change();
+    });
+    conectaSaida(u.AdrockSpinEdit1, [&entrada] { entrada.AdrockSpinEdit1Exit(); });
+    conecta(u.AdrockDateTimeEdit1, &QDateEdit::dateChanged, this, [this, &entrada] {
+        if (m_ui->AdrockDateTimeEdit1->hasFocus())
+            entrada.AdrockDateTimeEdit1PropertiesChange();
+    });
+    conectaSaida(u.AdrockDateTimeEdit1, [&entrada] { entrada.AdrockDateTimeEdit1Exit(); });
+    clique(u.Checkbox_Data, [&entrada] { entrada.Checkbox_DataClick(); });
+    TLotesEstacao& lotes = m_estacao.lotes;
+    u.DBCtrlGrid2->setModel(&lotes.Q_LoteAbate());
+    conecta(u.dbeNumeroLote, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
+    conecta(u.dbeQuantidadePecas, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
+    u.dbeNumeroLote->installEventFilter(this);
+    u.dbeQuantidadePecas->installEventFilter(this);
+    u.Edit2->installEventFilter(this);
+    u.AdrockSpinEdit1->installEventFilter(this);
     u.edtVaras->installEventFilter(this);
     u.ndtPesoPadrao->installEventFilter(this);
 }
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* objeto, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // The window coming back to the front is no entering of a field.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (objeto == m_ui->ndtPesoPadrao)
             executaProtegido(this, [this] { m_estacao.taras.ndtPesoPadraoEnter(); });
+        else if ((objeto == m_ui->dbeNumeroLote || objeto == m_ui->dbeQuantidadePecas) &&
+                 !m_ui->b_confirmaLote->isEnabled())
+            executaProtegido(this, [this] { m_estacao.lotes.GroupBox3Enter(); });
+        else if (objeto == m_ui->Edit2)
+            executaProtegido(this, [this] { m_entrada.Edit2Enter(); });
+        else if (objeto == m_ui->AdrockSpinEdit1)
+            executaProtegido(this, [this] { m_entrada.AdrockSpinEdit1Enter(); });
         else if (objeto == m_ui->edtVaras)
             executaProtegido(this, [this] { m_estacao.taras.calculaTaraRecipiente(); });
     }
@@ -144,7 +176,13 @@ bool TF_ImpressaoEtiquetas::FormKeyPress(QKeyEvent* event)
 {
     m_estacao.estado.teclaPressionada = event->key();
     const int tecla = event->key();
-    if (focusWidget() == m_ui->edtVaras && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    // Enter in the pieces goes back to the product.
+    if (focusWidget() == m_ui->AdrockSpinEdit1 && enter) {
+        m_ui->Edit2->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (focusWidget() == m_ui->edtVaras && enter) {
         m_estacao.taras.edtVarasEnter();
         return true;
     }
@@ -152,16 +190,17 @@ bool TF_ImpressaoEtiquetas::FormKeyPress(QKeyEvent* event)
         (this->*acao)();
         return true;
     }
-    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up ||
-         tecla == Qt::Key_Down) &&
-        m_extensao.teclaGradeLote(tecla))
+    if (QWidget* foco = focusWidget();
+        foco && (foco == m_ui->dbeNumeroLote || foco == m_ui->dbeQuantidadePecas) &&
+        m_estacao.lotes.teclaGrade(tecla, event->modifiers() & Qt::ControlModifier,
+                                   foco->objectName()))
         return true;
     return TF_Single_Form5::FormKeyPress(event);
 }
 
 void TF_ImpressaoEtiquetas::B_ProducaoClick()
 {
-    m_extensao.B_ProducaoClick();
+    m_entrada.B_ProducaoClick();
 }
 
 void TF_ImpressaoEtiquetas::btnProdutoClick()
@@ -176,7 +215,7 @@ void TF_ImpressaoEtiquetas::BitBtn3Click()
 
 void TF_ImpressaoEtiquetas::B_LoteClick()
 {
-    m_extensao.B_LoteClick();
+    m_estacao.lotes.B_LoteClick();
 }
 
 void TF_ImpressaoEtiquetas::B_UltimaEtiquetaClick()
@@ -201,9 +240,10 @@ void TF_ImpressaoEtiquetas::B_EstornoClick()
 
 void TF_ImpressaoEtiquetas::teclaF3()
 {
-    if (!m_ui->pnlLoteAbate->isHidden())
-        m_extensao.preparaEntradaLote();
-    else if (!m_extensao.conferenciaAssumePecas())
+    if (!m_ui->pnlLoteAbate->isHidden()) {
+        QWidget* foco = focusWidget();
+        m_estacao.lotes.teclaF3(foco ? foco->objectName() : QString());
+    } else if (!m_extensao.conferenciaAssumePecas())
         m_ui->AdrockSpinEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -216,7 +256,7 @@ void TF_ImpressaoEtiquetas::teclaF4()
 void TF_ImpressaoEtiquetas::teclaF5()
 {
     if (m_janela.podeFocar(QStringLiteral("b_confirmaLote")))
-        m_extensao.b_confirmaLoteClick();
+        m_estacao.lotes.b_confirmaLoteClick();
     else
         BitBtn3Click();
 }
@@ -265,6 +305,12 @@ TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
     c.descricaoLinha = sessao.linha(QStringLiteral("DESCRICAO")).toString();
     c.codigoFabrica = texto(sessao.linha(QStringLiteral("CODIGO_FABRICA")));
     c.informarQtdePecas = int(sessao.linha(QStringLiteral("INFORMAR_QTDE_PECAS")).toDouble());
+    c.loteAbateEtiquetaOpDestino =
+        sessao.linha(QStringLiteral("LOTE_ABATE_ETIQUETA_OP_DESTINO")).toDouble() == 1;
+    c.permiteAltDtImpresSdPrd =
+        sessao.linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD")).toDouble() == 1;
+    c.desativarControlePcProduz =
+        sessao.linha(QStringLiteral("DESATIVAR_CONTROLE_PC_PRODUZ")).toDouble() == 1;
     c.possuiEtapas = sessao.possuiEtapas();
     c.idProcesso = sessao.processo(QStringLiteral("ID_PROCESSO"));
     const TQueryModel& direitos = sessao.Q_DireitosUsuarioEstorno();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "EntradaProduto.h"
 #include "Estacao.h"
 #include "ExtensaoOrdem.h"
 #include "JanelaWidgets.h"
+#include "OrdemEntrada.h"
 #include "TF_Single_Form5.h"
 
 namespace Ui {
@@ -30,6 +32,7 @@ public:
     TEstacao& estacao() { return m_estacao; }
     TJanelaWidgets& controles() { return m_janela; }
     TExtensaoOrdem& extensaoOrdem() { return m_extensaoOrdem; }
+    TEntradaProduto& entrada() { return m_entrada; }
     TF_ImpressaoEtiquetasTara* F_ImpressaoEtiquetasTara;
 
     // Handlers of the buttons and of the key map.
@@ -69,6 +72,8 @@ private:
     TExtensaoEstacao& m_extensao;
     TJanelaWidgets m_janela{this};
     TEstacao m_estacao{m_janela, m_extensao};
+    TOrdemEntradaProducao m_ordemEntrada{m_extensaoOrdem.ordem()};
+    TEntradaProduto m_entrada{m_estacao, m_ordemEntrada};
     bool m_mostrada = false;
 };
 

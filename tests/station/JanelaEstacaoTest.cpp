@@ -167,18 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
     Estacao, MapaTeclasTest,
     ::testing::Values(
         // Handlers that guard themselves run even while their button is disabled.
-        CasoTecla{"F1", Qt::Key_F1, kNenhum, "B_Producao", "", "B_ProducaoClick", "B_ProducaoClick",
-                  "", ""},
+        // F1 opens product entry: the scale workflow is called and the product gets the focus.
+        CasoTecla{"F1", Qt::Key_F1, kNenhum, "B_Producao", "", "B_ProducaoClick", "", "Edit2", ""},
         CasoTecla{"F2", Qt::Key_F2, kNenhum, "btnProduto", "", "btnProdutoClick", "btnProdutoClick",
                   "", ""},
         CasoTecla{"F3", Qt::Key_F3, kNenhum, "AdrockSpinEdit1", "", "", "", "AdrockSpinEdit1", ""},
-        CasoTecla{"F3_lote_abate", Qt::Key_F3, kNenhum, "AdrockSpinEdit1", "pnlLoteAbate",
-                  "preparaEntradaLote", "preparaEntradaLote", "", ""},
+        CasoTecla{"F3_lote_abate", Qt::Key_F3, kNenhum, "AdrockSpinEdit1", "pnlLoteAbate", "", "",
+                  "dbeNumeroLote", "dbeNumeroLote"},
         CasoTecla{"F4", Qt::Key_F4, kNenhum, "b_pallet", "pnlPallet", "b_palletClick",
                   "b_palletClick", "", ""},
         CasoTecla{"F4_sem_pallet", Qt::Key_F4, kNenhum, "b_pallet", "", "", "", "", ""},
-        CasoTecla{"F5_lote_abate", Qt::Key_F5, kNenhum, "b_confirmaLote", "pnlLoteAbate",
-                  "b_confirmaLoteClick", "BitBtn3Click", "", ""},
+        CasoTecla{"F5_lote_abate", Qt::Key_F5, kNenhum, "b_confirmaLote", "pnlLoteAbate", "",
+                  "BitBtn3Click", "", ""},
         CasoTecla{"F5", Qt::Key_F5, kNenhum, "BitBtn3", "", "BitBtn3Click", "BitBtn3Click", "", ""},
         CasoTecla{"Alt_F6", Qt::Key_F6, Qt::AltModifier, "B_Tara", "pnlTaraRecipienteIndustrial",
                   "", "", "cmbRecipienteIndustrial", ""},
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"F7", Qt::Key_F7, kNenhum, "edtEtiqueta", "", "", "", "edtEtiqueta", ""},
         CasoTecla{"F8", Qt::Key_F8, kNenhum, "B_UltimaEtiqueta", "", "B_UltimaEtiquetaClick",
                   "B_UltimaEtiquetaClick", "", ""},
-        CasoTecla{"Alt_F9", Qt::Key_F9, Qt::AltModifier, "B_Lote", "", "B_LoteClick", "B_LoteClick",
-                  "", ""},
+        // The lot button checks the user's right first; the demo operator may change the lot.
+        CasoTecla{"Alt_F9", Qt::Key_F9, Qt::AltModifier, "B_Lote", "", "informaLote", "", "", ""},
         CasoTecla{"F9", Qt::Key_F9, kNenhum, "btnLerPreEtiqueta", "", "btnLerPreEtiquetaClick",
                   "btnLerPreEtiquetaClick", "", ""},
         CasoTecla{"F10", Qt::Key_F10, kNenhum, "B_SegundaVia", "", "B_SegundaViaClick",
@@ -290,4 +290,29 @@ TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
     EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblPesoLiq"))->text(), "10.300");
     EXPECT_TRUE(controle(janela, "BitBtn3")->isEnabled());
     EXPECT_TRUE(mensagens->empty());
+}
+
+TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
+{
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    QWidget* produto = controle(janela, "Edit2");
+    QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, Qt::Key_F1);
+    QTRY_COMPARE(janela.focusWidget(), produto);
+    QTest::keyClicks(produto, "1001");
+    QTest::keyClick(produto, Qt::Key_Return);
+    QTRY_VERIFY(!produto->hasFocus());
+
+    EXPECT_TRUE(mensagens->empty());
+    const TRegistro& detalhes = janela.estacao().Q_DetalhesProduto;
+    ASSERT_FALSE(detalhes.vazio());
+    EXPECT_FALSE(detalhes.texto("DESCRICAO").isEmpty());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label5"))->text(),
+              detalhes.texto("DESCRICAO"));
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label22"))->text(), "42");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label16"))->text(), "LOTE DEMO");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTara"))->text(), "0.600");
+    EXPECT_DOUBLE_EQ(janela.entrada().peso_maximo, detalhes.numero("PESO_BRUTO") * 1.7);
+    EXPECT_DOUBLE_EQ(janela.entrada().peso_minimo, detalhes.numero("PESO_BRUTO") * 0.7);
+    EXPECT_TRUE(janela.estacao().estado.pesagemAtiva);
 }

@@ -46,6 +46,7 @@ public:
     void defineValor(const QString& c, double v) override { m_controles[c].valor = v; }
     double valor(const QString& c) const override { return (*this)[c].valor; }
     void defineData(const QString& c, const QDate& d) override { m_controles[c].data = d; }
+    QDate data(const QString& c) const override { return (*this)[c].data; }
     void defineItens(const QString& c, const QStringList& i) override { m_controles[c].itens = i; }
     void defineIndice(const QString& c, int i) override { m_controles[c].indice = i; }
     int indice(const QString& c) const override { return (*this)[c].indice; }
@@ -61,6 +62,22 @@ public:
         mensagens.push_back({texto, tipo});
     }
 
+    void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
+                         bool vermelho) override
+    {
+        mensagensEstacao.push_back({linha1, linha2, fonte, vermelho});
+    }
+    bool perguntaEstacao(const QString& texto, int fonte) override
+    {
+        mensagensEstacao.push_back({texto, QString(), fonte, false});
+        return respostaSim;
+    }
+    bool loginLiberacao() override
+    {
+        ++loginsLiberacao;
+        return liberacaoConecta;
+    }
+
     QStringList textosMensagens() const
     {
         QStringList l;
@@ -69,8 +86,20 @@ public:
         return l;
     }
 
+    struct MensagemEstacao
+    {
+        QString linha1;
+        QString linha2;
+        int fonte;
+        bool vermelho;
+    };
+
     QString focado;
     std::vector<Mensagem> mensagens;
+    std::vector<MensagemEstacao> mensagensEstacao;
+    bool liberacaoConecta = false;
+    bool respostaSim = false;
+    int loginsLiberacao = 0;
 
 private:
     QHash<QString, Controle> m_controles;
@@ -98,9 +127,6 @@ public:
     {
         chamadas << QStringLiteral("confirmaRespostaBalanca");
     }
-    void b_confirmaLoteClick() override { chamadas << QStringLiteral("b_confirmaLoteClick"); }
-    void B_LoteClick() override { chamadas << QStringLiteral("B_LoteClick"); }
-    void preparaEntradaLote() override { chamadas << QStringLiteral("preparaEntradaLote"); }
     void btnLerPreEtiquetaClick() override { chamadas << QStringLiteral("btnLerPreEtiquetaClick"); }
     void b_palletClick() override { chamadas << QStringLiteral("b_palletClick"); }
     void b_reabrirpalletClick() override { chamadas << QStringLiteral("b_reabrirpalletClick"); }
@@ -117,8 +143,15 @@ public:
         return porcionado;
     }
 
+    std::optional<TTrocaLote> informaLote() override
+    {
+        chamadas << QStringLiteral("informaLote");
+        return troca;
+    }
+
     QStringList chamadas;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
+    std::optional<TTrocaLote> troca;
 };
 
 } // namespace norva::test

@@ -1,0 +1,445 @@
+#include "EntradaProduto.h"
+
+#include "DiaProducao.h"
+#include "Estacao.h"
+#include "Exceptions.h"
+#include "ExtensaoEstacao.h"
+#include "JanelaEstacao.h"
+#include "Mensagens.h"
+#include "Norva.h"
+#include "Query.h"
+
+namespace norva {
+
+using namespace Qt::StringLiterals;
+
+bool TEntradaProduto::tendal() const
+{
+    return m_estacao.contexto().v_origem == u"T"_s;
+}
+
+void TEntradaProduto::B_ProducaoClick()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    if (!j.habilitado(u"B_Producao"_s))
+        return;
+    if (!j.marcado(u"CheckBox2"_s)) {
+        j.habilita(u"b_Liga"_s, true);
+        j.marca(u"b_Liga"_s, true);
+    }
+    e.Operacao = u"PR"_s;
+    e.producao = true;
+    e.codigo_produto_new.clear();
+    e.id_item_tabela_pcp_new.clear();
+    s.lotes.BuscaLote();
+    // The scale of cmbBalanca is connected again by the scale workflow.
+    s.extensao().B_ProducaoClick();
+    e.pesagemAtiva = true;
+    s.Habilita_Desabilita_Botoes(1);
+    j.habilita(u"B_SegundaVia"_s, true);
+    j.foca(u"Edit2"_s);
+    j.habilita(u"B_Producao"_s, false);
+    j.habilita(u"edtEtiqueta"_s, true);
+    j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
+    if (s.protocoloConsulta() && !j.marcado(u"CheckBox5"_s) &&
+        !j.texto(u"Edit2"_s).trimmed().isEmpty()) {
+        j.habilita(u"BitBtn3"_s, true);
+        j.marca(u"LedConfirma"_s, true);
+        j.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
+        j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
+    }
+    s.extensao().ajustaControlesPrePesagem();
+}
+
+void TEntradaProduto::Edit2Enter()
+{
+    TEstacao& s = m_estacao;
+    const QString codigo = s.janela().texto(u"Edit2"_s).trimmed();
+    s.estado.codigo_produto_old = codigo.isEmpty() ? u"0"_s : codigo;
+    codigo_produto_old_pecas = s.estado.codigo_produto_old;
+    if (s.Q_DetalhesProduto.aberto() && !s.Q_DetalhesProduto.vazio() && !tendal())
+        vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
+}
+
+void TEntradaProduto::Edit2Change()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    s.estado.pesagemAtiva = false;
+    j.marca(u"cbDataFixa"_s, false);
+    // A weight read with the previous product's tare must not be confirmed for this one.
+    j.habilita(u"BitBtn3"_s, false);
+    j.marca(u"LedConfirma"_s, false);
+    s.extensao().limpaBufferBalanca();
+}
+
+void TEntradaProduto::recusaProduto()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    j.marca(u"b_Liga"_s, false);
+    j.defineTexto(u"Label22"_s, QString());
+    j.defineTexto(u"Label16"_s, QString());
+    j.foca(u"Edit2"_s);
+    s.estado.codigo_produto_old.clear();
+}
+
+void TEntradaProduto::Edit2Exit()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    const QString codigo = j.texto(u"Edit2"_s).trimmed();
+    e.codigo_produto_new = codigo;
+    codigo_produto_new_pecas = codigo;
+    if (codigo.isEmpty() || codigo == u"0"_s) {
+        j.defineTexto(u"Label5"_s, QString());
+        j.defineValor(u"AdrockSpinEdit1"_s, 0);
+        j.habilita(u"B_SaldoProducao"_s, false);
+        j.habilita(u"CheckBox5"_s, false);
+        s.extensao().ajustaControlesPrePesagem();
+        return;
+    }
+
+    // The order search keeps its own copy of these fields: the change is judged against the
+    // values the field had when it was entered.
+    const QString codigoAnterior = e.codigo_produto_old;
+    const QString itemAnterior = e.id_item_tabela_pcp_old;
+    vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
+    e.codigo_produto_new = codigo;
+    id_tabela_pcp_new = vIdTabelaPcP > 0 ? QString::number(vIdTabelaPcP, 'g', 15) : QString();
+    if (vIdTabelaPcP <= 0) {
+        if (!e.AbortaProcesso)
+            j.mensagem(u"Não existe OP ativa ou usuário não tem permissão no turno da linha de "
+                       u"produção ! Por Favor verifique!"_s,
+                       TTipoMensagem::Erro);
+        return;
+    }
+    const QVariant item = m_ordem.itemLocalizado();
+    e.id_item_tabela_pcp = item;
+    e.id_item_tabela_pcp_new =
+        item.isNull() ? QString() : QString::number(item.toDouble(), 'g', 15);
+
+    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior;
+    if (mudou && j.habilitado(u"Edit2"_s)) {
+        s.taras.configuraRecipienteIndustrial(codigo);
+        s.taras.sugereRecipienteDoDia();
+        s.taras.calculaTaraRecipiente();
+        s.lotes.qtdePecaLoteOld = 0;
+        j.habilita(u"B_SaldoProducao"_s, !tendal());
+
+        TQuery ean;
+        ean.SQL() << u"SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, P.UTILIZA_PRE_PESAGEM"_s
+                  << u"  FROM NORVA_VEN.PRODUTO P, NORVA_VEN.PRODUTO_EAN E"_s
+                  << u" WHERE P.SEQUENCIAL_PRODUTO = E.SEQUENCIAL_PRODUTO AND "
+                     u"P.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
+        ean.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
+        ean.Open();
+        if (ean.Eof()) {
+            recusaProduto();
+            j.mensagemEstacao(u"É necessário configurar o código EAN no Cadastro de Produto!"_s,
+                              QString(), 15, false);
+            j.defineIndice(u"cmbPrioridadeOP"_s, -1);
+            return;
+        }
+        vUtilizaPrePesagem = ean.FieldByName(u"UTILIZA_PRE_PESAGEM"_s).asFloat() == 1;
+
+        TQuery bloqueio;
+        bloqueio.SQL()
+            << u"SELECT /*PRG# 4902*/ 1 FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL HB"_s
+            << u" WHERE PR.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s
+            << u"   AND HB.CODIGO_MATERIAL = PR.CODIGO_MATERIAL"_s << u"   AND HB.TIPO = 'B'"_s
+            << u"   AND HB.ID_HISTORICO_BLOQUEIO_MATERIAL = (SELECT MAX(H.ID_HISTORICO_BLOQUEIO_MATERIAL)"_s
+            << u"         FROM NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL H"_s
+            << u"        WHERE H.CODIGO_MATERIAL = PR.CODIGO_MATERIAL)"_s;
+        bloqueio.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
+        bloqueio.Open();
+        if (!bloqueio.Eof()) {
+            recusaProduto();
+            j.mensagemEstacao(u"O Produto informado está bloqueado. Verifique!"_s, QString(), 15,
+                              false);
+            return;
+        }
+
+        abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, item, codigo, e.Origem);
+        const TRegistro& d = s.Q_DetalhesProduto;
+        s.lotes.configuraPainelLoteAbate();
+        e.idioma = d.numero(u"ID_IDIOMA"_s);
+        if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
+            d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
+            j.mensagemEstacao(u"Este terminal está configurado para não usar porta serial. É "
+                              u"necessário informar um produto que permita peso padrão!!!"_s,
+                              QString(), 10, false);
+            recusaProduto();
+        }
+        if (!d.vazio()) {
+            if (!tendal() && d.nulo(u"ID_EMBALAGEM"_s)) {
+                if (e.parametrizado && s.usaArquivoBalanca())
+                    j.marca(u"b_Liga"_s, false);
+                j.mensagemEstacao(u"Este produto não possui embalagem! Favor rever o cadastro!"_s,
+                                  QString(), 13, false);
+                j.foca(u"Edit2"_s);
+            }
+            const double bruto = d.numero(u"PESO_BRUTO"_s);
+            if (!tendal()) {
+                j.defineTexto(u"Label5"_s, d.texto(u"DESCRICAO"_s));
+                if (codigo_produto_new_pecas != codigo_produto_old_pecas)
+                    pecasPadrao();
+                carregaLoteDoItem();
+                const double maximo = d.numero(u"LIMITE_MAXIMO_PESO"_s);
+                const double minimo = d.numero(u"LIMITE_MINIMO_PESO"_s);
+                peso_maximo = maximo > 0 ? maximo : bruto * 1.7;
+                peso_minimo = minimo > 0 ? minimo : bruto * 0.7;
+                atualizaDataProducao();
+            } else if (d.texto(u"ORIGEM"_s) != u"T"_s) {
+                j.mensagemEstacao(u"Este Produto não pertence à Linha de Produto Carne com Osso!"_s,
+                                  QString(), 11, false);
+                j.foca(u"Edit2"_s);
+            } else {
+                j.defineTexto(u"Label5"_s, d.texto(u"DESCRICAO"_s));
+                pecasPadrao();
+                peso_maximo = bruto * 1.9;
+                peso_minimo = bruto * 0.9;
+            }
+        } else {
+            j.marca(u"b_Liga"_s, false);
+            j.defineTexto(u"Label5"_s, QString());
+            j.defineValor(u"AdrockSpinEdit1"_s, 0);
+            j.habilita(u"B_SaldoProducao"_s, false);
+            j.habilita(u"CheckBox5"_s, false);
+            if (j.perguntaEstacao(u"Produto Inexistente nesta Ordem de Produção! Deseja "
+                                  u"substituí-la?"_s,
+                                  13))
+                m_ordem.LocalizaProximaOrdem();
+            else
+                j.foca(u"Edit2"_s);
+        }
+        s.lotes.BuscaLote();
+    }
+
+    s.taras.Atualiza_Tara();
+    s.taras.AtualizaPesoPadrao();
+    leDestinoAbate();
+    s.extensao().preparaDataEtiqueta();
+    if (!s.usaArquivoBalanca())
+        e.pesagemAtiva = true;
+    if (j.visivel(u"pnlLoteAbate"_s) && s.Q_DetalhesProduto.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1) {
+        if (s.lotes.Q_LoteAbate().vazio())
+            s.lotes.insereLinha();
+        j.foca(u"dbeNumeroLote"_s);
+    }
+    s.extensao().ajustaControlesPrePesagem();
+}
+
+void TEntradaProduto::carregaLoteDoItem()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    if (d.nulo(u"ID_PARAMETRO_LOTE"_s) || s.estado.gerandoCaixaEmLoteEspecificadoPeloUsuario)
+        return;
+    // Bound values, where the company used to be pasted into the condition.
+    TQuery q;
+    q.SQL() << u"SELECT /*PRG# 4902*/ NUMERO_LOTE, DESCRICAO, OPERACAO"_s
+            << u"  FROM NORVA_PCP.PARAMETRO_LOTE"_s
+            << u" WHERE ID_PARAMETRO_LOTE = :ID_PARAMETRO_LOTE"_s
+            << u"   AND CODIGO_EMPRESA = :CODIGO_EMPRESA"_s;
+    q.ParamByName(u"ID_PARAMETRO_LOTE"_s).setAsFloat(d.numero(u"ID_PARAMETRO_LOTE"_s));
+    q.ParamByName(u"CODIGO_EMPRESA"_s).setAsFloat(s.contexto().codigoEmpresa);
+    q.Open();
+    const QString numero = q.Eof() ? QString() : q.FieldByName(u"NUMERO_LOTE"_s).asString();
+    s.lotes.parametro_lote = d.numero(u"ID_PARAMETRO_LOTE"_s);
+    s.lotes.operacao_lote = q.Eof() ? QString() : q.FieldByName(u"OPERACAO"_s).asString();
+    j.defineTexto(u"Label22"_s, numero);
+    if (q.Eof() || q.FieldByName(u"DESCRICAO"_s).isNull()) {
+        MensagemPadrao(u"Parametro Lote Inválido!\rVerifique se a Descrição esta informada no "
+                       u"Lote: "_s +
+                           numero,
+                       18, true);
+        Abort();
+    }
+    j.defineTexto(u"Label16"_s, q.FieldByName(u"DESCRICAO"_s).asString());
+}
+
+void TEntradaProduto::leDestinoAbate()
+{
+    TEstacao& s = m_estacao;
+    bool& utilizaControlePC = s.estado.controlePecas;
+    bool& DataProducaoDataAbate = s.estado.dataAbateComoProducao;
+    utilizaControlePC = false;
+    DataProducaoDataAbate = false;
+    const TRegistro& d = s.Q_DetalhesProduto;
+    if (d.texto(u"OPERACAO"_s) != u"P"_s)
+        return;
+    try {
+        TQuery q;
+        q.SQL() << u"SELECT /*PRG# 4902*/ D.UTILIZA_CONTROLE_PECA, D.DATA_PRODUCAO_DATA_ABATE"_s
+                << u"  FROM NORVA_PEC.DESTINO_ABATE D"_s
+                << u" WHERE (:ID_ORDEM_VENDA IS NOT NULL AND D.ID_DESTINO_ABATE = ("_s
+                << u"         SELECT O.ID_DESTINO_ABATE FROM NORVA_VEN.ORDEM_VENDA O"_s
+                << u"          WHERE O.ID_ORDEM_VENDA = :ID_ORDEM_VENDA))"_s
+                << u"    OR (:ID_ORDEM_VENDA IS NULL AND D.MERCADO_INTERNO = 1"_s
+                << u"        AND D.TIPO_DESTINO = 'D')"_s << u" LIMIT 1"_s;
+        if (d.nulo(u"ID_ORDEM_VENDA"_s))
+            q.ParamByName(u"ID_ORDEM_VENDA"_s).clear(TFieldType::ftFloat);
+        else
+            q.ParamByName(u"ID_ORDEM_VENDA"_s).setAsFloat(d.numero(u"ID_ORDEM_VENDA"_s));
+        q.Open();
+        if (q.Eof())
+            return;
+        utilizaControlePC = q.FieldByName(u"UTILIZA_CONTROLE_PECA"_s).asFloat() == 1 &&
+                            !s.contexto().desativarControlePcProduz;
+        DataProducaoDataAbate = q.FieldByName(u"DATA_PRODUCAO_DATA_ABATE"_s).asFloat() == 1;
+    } catch (const std::exception&) {
+        utilizaControlePC = false;
+        DataProducaoDataAbate = false;
+    }
+}
+
+void TEntradaProduto::pecasPadrao()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    const bool informa = s.contexto().informarQtdePecas == 1;
+    double pecas = 1;
+    bool editavel = false;
+    if (s.extensao().produtoExigeLeituraEtiqueta()) {
+        pecas = 1;
+    } else if (d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1 && j.visivel(u"pnlLoteAbate"_s)) {
+        pecas = 0;
+    } else if (informa) {
+        editavel = true;
+        pecas = d.numero(u"QUANTIDADE_EMBALAGEM"_s);
+        const double minimo = d.numero(u"QTD_MINIMA_PECAS"_s);
+        const double maximo = d.numero(u"QTD_MAXIMA_PECAS"_s);
+        if (!tendal() && minimo > 0 && maximo > 0 && minimo == maximo)
+            pecas = minimo;
+    }
+    j.defineValor(u"AdrockSpinEdit1"_s, pecas);
+    j.habilita(u"AdrockSpinEdit1"_s, editavel);
+    j.defineCor(u"AdrockSpinEdit1"_s, editavel ? TCorCampo::Branco : TCorCampo::FaceBotao);
+}
+
+void TEntradaProduto::AdrockSpinEdit1Enter()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (!j.texto(u"Edit2"_s).trimmed().isEmpty())
+        return;
+    MensagemPadrao(u"Operação não permitida!\rInforme o produto que será produzido."_s, 15, false);
+    j.foca(u"Edit2"_s);
+}
+
+void TEntradaProduto::AdrockSpinEdit1Change()
+{
+    TEstacao& s = m_estacao;
+    s.estado.pesagemAtiva = false;
+    s.extensao().limpaBufferBalanca();
+    if (!s.estado.codigo_produto_new.isEmpty())
+        abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, s.estado.id_item_tabela_pcp,
+                            s.estado.codigo_produto_new, s.estado.Origem);
+}
+
+void TEntradaProduto::AdrockSpinEdit1Exit()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    if (j.texto(u"Edit2"_s).trimmed().isEmpty())
+        return;
+    s.taras.Atualiza_Tara();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    const double v = j.valor(u"AdrockSpinEdit1"_s);
+    const double minimo = d.numero(u"QTD_MINIMA_PECAS"_s);
+    const double maximo = d.numero(u"QTD_MAXIMA_PECAS"_s);
+    const bool dentro = v == 0 || (minimo <= v && v <= maximo);
+    if (dentro) {
+        if (j.marcado(u"CheckBox5"_s))
+            s.taras.AtualizaPesoPadrao();
+        if (j.marcado(u"CheckBox2"_s) && !s.estado.parametrizado)
+            j.marca(u"b_Liga"_s, true);
+    } else if (s.lotes.valida_qtde_peca == 1) {
+        const auto n = [](double x) { return QString::number(x, 'g', 15); };
+        j.mensagemEstacao(QString(),
+                          u"A quantidade de peças informada está fora do intervalo configurado em "
+                          u"Programação de Produção - Detalhes Programação de Produção - Aba - "
+                          u"Produtos a Produzir ("_s +
+                              n(minimo) + u" a "_s + n(maximo) + u") !"_s,
+                          13, false);
+        if (d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1)
+            j.defineValor(u"AdrockSpinEdit1"_s, 0);
+        else
+            j.foca(u"AdrockSpinEdit1"_s);
+        return;
+    }
+    if (!s.usaArquivoBalanca())
+        s.estado.pesagemAtiva = true;
+}
+
+void TEntradaProduto::atualizaDataProducao()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    if (!tendal() && !s.contexto().permiteAltDtImpresSdPrd) {
+        for (const QString& c : {u"Checkbox_Data"_s, u"cbDataFixa"_s}) {
+            j.marca(c, false);
+            j.habilita(c, false);
+            j.mostra(c, false);
+        }
+        j.habilita(u"AdrockDateTimeEdit1"_s, false);
+    } else {
+        j.habilita(u"cbDataFixa"_s, j.habilitado(u"Checkbox_Data"_s));
+        j.mostra(u"Checkbox_Data"_s, true);
+        j.mostra(u"cbDataFixa"_s, true);
+    }
+    // The production day follows the server clock and the company's day start.
+    data_producao = diaProducao(s.contexto().codigoEmpresa);
+    if (!tendal() && !d.nulo(u"DATA_PRODUCAO"_s))
+        data_producao = d.valor(u"DATA_PRODUCAO"_s).toDateTime().date();
+    if (!j.marcado(u"cbDataFixa"_s)) {
+        QDate impressao = data_producao;
+        if (!tendal()) {
+            if (!d.nulo(u"DATA_ETIQUETA"_s))
+                impressao = d.valor(u"DATA_ETIQUETA"_s).toDateTime().date();
+            else if (!d.nulo(u"DATA_PRODUCAO"_s))
+                impressao = d.valor(u"DATA_PRODUCAO"_s).toDateTime().date();
+            else if (s.estado.dataAbateComoProducao && !d.nulo(u"DATA_ABATE"_s))
+                impressao = d.valor(u"DATA_ABATE"_s).toDateTime().date();
+        }
+        j.defineData(u"AdrockDateTimeEdit1"_s, impressao);
+    }
+    p_data = j.data(u"AdrockDateTimeEdit1"_s);
+}
+
+void TEntradaProduto::AdrockDateTimeEdit1PropertiesChange()
+{
+    m_estacao.estado.pesagemAtiva = false;
+    m_estacao.extensao().limpaBufferBalanca();
+}
+
+void TEntradaProduto::AdrockDateTimeEdit1Exit()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    if (!s.usaArquivoBalanca())
+        s.estado.pesagemAtiva = true;
+    s.extensao().limpaBufferBalanca();
+    const QDateTime agora = DataServidor();
+    if (j.data(u"AdrockDateTimeEdit1"_s) > agora.date()) {
+        j.mensagem(u" Data Não Pode Ser Maior Que A Atual !"_s, TTipoMensagem::Erro);
+        j.defineData(u"AdrockDateTimeEdit1"_s, agora.date());
+        Abort();
+    }
+}
+
+void TEntradaProduto::Checkbox_DataClick()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    const bool sim = j.marcado(u"Checkbox_Data"_s);
+    j.habilita(u"AdrockDateTimeEdit1"_s, sim);
+    j.habilita(u"cbDataFixa"_s, sim);
+}
+
+} // namespace norva

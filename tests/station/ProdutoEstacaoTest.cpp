@@ -1,0 +1,254 @@
+#include "EntradaProduto.h"
+#include "EstacaoFixture.h"
+#include "Exceptions.h"
+
+using namespace norva;
+using norva::test::EstacaoTest;
+
+namespace {
+
+// Besides the demo product 1001 (item 1000 of order 100): a product without EAN, one that is
+// no item of the order and one whose material is blocked (its newest history row).
+const char* const kProdutos = R"(
+insert into norva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,
+    id_embalagem, quantidade_embalagem, peso_bruto)
+values (21, '2001', 'SEM EAN', 1, 1, 1, 10), (31, '3001', 'FORA DA OP', 1, 1, 1, 10),
+       (41, '4001', 'BLOQUEADO', 4, 1, 1, 10);
+insert into norva_ven.produto_ean (sequencial_produto, codigo_ean)
+values (31, '7890000000031'), (41, '7890000000041');
+insert into norva_mat.historico_bloqueio_material (id_historico_bloqueio_material,
+    codigo_material, tipo)
+values (1, 4, 'L'), (2, 4, 'B'), (3, 1, 'B'), (4, 1, 'L');
+)";
+
+// The order search as the test sets it.
+struct OrdemFalsa : TOrdemEntrada
+{
+    double ordem = 100;
+    QVariant item = 1000.0;
+    int proximas = 0;
+
+    double LocalizaOrdemProducao(const QString&) override { return ordem; }
+    QVariant itemLocalizado() const override { return item; }
+    void LocalizaProximaOrdem() override { ++proximas; }
+};
+
+class ProdutoTest : public EstacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        EstacaoTest::SetUp();
+        scratch->exec(QString::fromUtf8(kProdutos));
+    }
+
+    void inicia()
+    {
+        cria();
+        ASSERT_TRUE(mostra());
+        entrada = std::make_unique<TEntradaProduto>(*estacao, ordem);
+        estacao->liberaProducao();
+        entrada->B_ProducaoClick();
+    }
+
+    // Types a product into the field and leaves it.
+    void digita(const QString& codigo)
+    {
+        entrada->Edit2Enter();
+        janela.defineTexto("Edit2", codigo);
+        entrada->Edit2Change();
+        entrada->Edit2Exit();
+    }
+
+    OrdemFalsa ordem;
+    std::unique_ptr<TEntradaProduto> entrada;
+};
+
+} // namespace
+
+TEST_F(ProdutoTest, F1OpensProductEntryWithTheLot)
+{
+    inicia();
+    EXPECT_EQ(estacao->estado.Operacao, "PR");
+    EXPECT_TRUE(estacao->estado.pesagemAtiva);
+    EXPECT_TRUE(janela.habilitado("Edit2"));
+    EXPECT_FALSE(janela.habilitado("B_Producao"));
+    EXPECT_EQ(janela.focado, "Edit2");
+    EXPECT_EQ(janela.texto("Label22"), "42");
+}
+
+TEST_F(ProdutoTest, ProductEntryArmsTheCycleForTheOrderItem)
+{
+    inicia();
+    digita("1001");
+    EXPECT_TRUE(janela.mensagensEstacao.empty());
+    EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
+    EXPECT_FALSE(janela.texto("Label5").isEmpty());
+    EXPECT_EQ(janela.texto("Label22"), "42");
+    EXPECT_EQ(janela.texto("Label16"), "LOTE DEMO");
+    EXPECT_EQ(janela.texto("lblTara"), "0.600");
+    EXPECT_DOUBLE_EQ(entrada->peso_maximo, 13 * 1.7);
+    EXPECT_DOUBLE_EQ(entrada->peso_minimo, 13 * 0.7);
+    EXPECT_TRUE(estacao->estado.pesagemAtiva);
+}
+
+TEST_F(ProdutoTest, EachRefusalOfProductEntryShowsItsMessage)
+{
+    struct Caso
+    {
+        const char* codigo;
+        double ordem;
+        const char* texto;
+        int fonte;
+    } const casos[] = {
+        {"2001", 100, "É necessário configurar o código EAN no Cadastro de Produto!", 15},
+        {"4001", 100, "O Produto informado está bloqueado. Verifique!", 15},
+    };
+    inicia();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        janela.mensagensEstacao.clear();
+        janela.focado.clear();
+        ordem.ordem = c.ordem;
+        digita(c.codigo);
+        ASSERT_EQ(janela.mensagensEstacao.size(), 1u);
+        EXPECT_EQ(janela.mensagensEstacao[0].linha1, c.texto);
+        EXPECT_EQ(janela.mensagensEstacao[0].fonte, c.fonte);
+        EXPECT_EQ(janela.focado, "Edit2");
+        EXPECT_EQ(janela.texto("Label22"), "");
+        EXPECT_TRUE(estacao->estado.codigo_produto_old.isEmpty());
+    }
+
+    // A material blocked once and released since is no longer blocked.
+    janela.mensagensEstacao.clear();
+    digita("1001");
+    EXPECT_TRUE(janela.mensagensEstacao.empty());
+
+    ordem.ordem = 0;
+    digita("3001");
+    ASSERT_EQ(janela.mensagens.size(), 1u);
+    EXPECT_EQ(janela.mensagens[0].texto, "Não existe OP ativa ou usuário não tem permissão no "
+                                         "turno da linha de produção ! Por Favor verifique!");
+    EXPECT_EQ(janela.mensagens[0].tipo, TTipoMensagem::Erro);
+}
+
+TEST_F(ProdutoTest, ProductNotInTheOrderAsksWhetherToLookForAnother)
+{
+    inicia();
+    for (bool sim : {true, false}) {
+        SCOPED_TRACE(sim);
+        ordem.item = 1000.0;
+        digita("1001");
+        janela.mensagensEstacao.clear();
+        janela.focado.clear();
+        janela.respostaSim = sim;
+        ordem.proximas = 0;
+        ordem.item = QVariant();
+        digita("3001");
+        ASSERT_FALSE(janela.mensagensEstacao.empty());
+        EXPECT_EQ(janela.mensagensEstacao[0].linha1,
+                  "Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?");
+        EXPECT_EQ(janela.mensagensEstacao[0].fonte, 13);
+        EXPECT_EQ(ordem.proximas, sim ? 1 : 0);
+        EXPECT_EQ(janela.texto("Label5"), "");
+        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+        if (!sim)
+            EXPECT_EQ(janela.focado, "Edit2");
+    }
+}
+
+TEST_F(ProdutoTest, PiecesDefaultFollowsTheLineAndTheProductsLimits)
+{
+    struct Caso
+    {
+        int informa;
+        int minimo, maximo, embalagem;
+        double pecas;
+        bool editavel;
+    } const casos[] = {
+        {1, 12, 12, 5, 12, true},
+        {1, 10, 14, 5, 5, true},
+        {1, 0, 0, 5, 5, true},
+        {0, 12, 12, 5, 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.informa << " " << c.minimo << "-" << c.maximo);
+        scratch->exec(QString("update norva_ven.produto set qtd_minima_pecas = %1, "
+                              "qtd_maxima_pecas = %2, quantidade_embalagem = %3 "
+                              "where codigo_produto = '1001'")
+                          .arg(c.minimo)
+                          .arg(c.maximo)
+                          .arg(c.embalagem));
+        TContextoEstacao contexto = test::contextoDemo();
+        contexto.informarQtdePecas = c.informa;
+        if (estacao)
+            estacao->FormDestroy();
+        cria(contexto);
+        ASSERT_TRUE(mostra());
+        TEntradaProduto e(*estacao, ordem);
+        abreDetalhesProduto(estacao->Q_DetalhesProduto, 100, 1000.0, "1001", "P");
+        e.pecasPadrao();
+        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.pecas);
+        EXPECT_EQ(janela.habilitado("AdrockSpinEdit1"), c.editavel);
+    }
+}
+
+TEST_F(ProdutoTest, PiecesOutsideTheLimitsAreRefusedOnlyWhenTheLotValidatesThem)
+{
+    scratch->exec("update norva_ven.produto set qtd_minima_pecas = 0, qtd_maxima_pecas = 0 "
+                  "where codigo_produto = '1001'");
+    inicia();
+    digita("1001");
+    janela.defineValor("AdrockSpinEdit1", 3);
+    entrada->AdrockSpinEdit1Exit();
+    EXPECT_TRUE(janela.mensagensEstacao.empty());
+
+    estacao->lotes.valida_qtde_peca = 1;
+    janela.focado.clear();
+    entrada->AdrockSpinEdit1Exit();
+    ASSERT_EQ(janela.mensagensEstacao.size(), 1u);
+    EXPECT_EQ(
+        janela.mensagensEstacao[0].linha2,
+        "A quantidade de peças informada está fora do intervalo configurado em Programação "
+        "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (0 a 0) !");
+    EXPECT_EQ(janela.focado, "AdrockSpinEdit1");
+
+    janela.defineTexto("Edit2", "");
+    entrada->AdrockSpinEdit1Enter();
+    ASSERT_EQ(mensagens->size(), 1u);
+    EXPECT_EQ(mensagens->at(0).texto,
+              "Operação não permitida!\rInforme o produto que será produzido.");
+    EXPECT_EQ(janela.focado, "Edit2");
+}
+
+TEST_F(ProdutoTest, ProductionDayBeginsAtTheCompanysDayStartOnTheServerClock)
+{
+    scratch->exec("update norva_pcp.parametros set hora_inicio_dia = "
+                  "timestamp '2000-01-01 06:00:00'");
+    inicia();
+    struct Caso
+    {
+        const char* momento;
+        QDate dia;
+    } const casos[] = {
+        {"2026-03-10 05:59:00", QDate(2026, 3, 9)},
+        {"2026-03-10 06:00:00", QDate(2026, 3, 10)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.momento);
+        fixaRelogio(c.momento);
+        entrada->atualizaDataProducao();
+        EXPECT_EQ(entrada->data_producao, c.dia);
+        EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, c.dia);
+        EXPECT_EQ(entrada->p_data, c.dia);
+    }
+    // The demo line does not let the print date be changed.
+    EXPECT_FALSE(janela.visivel("Checkbox_Data"));
+    EXPECT_FALSE(janela.habilitado("AdrockDateTimeEdit1"));
+
+    janela.defineData("AdrockDateTimeEdit1", QDate(2026, 3, 11));
+    EXPECT_THROW(entrada->AdrockDateTimeEdit1Exit(), EAbort);
+    ASSERT_EQ(janela.mensagens.size(), 1u);
+    EXPECT_EQ(janela.mensagens[0].texto, " Data Não Pode Ser Maior Que A Atual !");
+    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
+}
