@@ -72,7 +72,7 @@ void TEntradaProduto::Edit2Change()
     // A weight read with the previous product's tare must not be confirmed for this one.
     j.habilita(u"BitBtn3"_s, false);
     j.marca(u"LedConfirma"_s, false);
-    s.extensao().limpaBufferBalanca();
+    s.balanca.limpaBufferBalanca();
 }
 
 void TEntradaProduto::recusaProduto()
@@ -336,7 +336,7 @@ void TEntradaProduto::AdrockSpinEdit1Change()
 {
     TEstacao& s = m_estacao;
     s.estado.pesagemAtiva = false;
-    s.extensao().limpaBufferBalanca();
+    s.balanca.limpaBufferBalanca();
     if (!s.estado.codigo_produto_new.isEmpty())
         abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, s.estado.id_item_tabela_pcp,
                             s.estado.codigo_produto_new, s.estado.Origem);
@@ -416,7 +416,7 @@ void TEntradaProduto::atualizaDataProducao()
 void TEntradaProduto::AdrockDateTimeEdit1PropertiesChange()
 {
     m_estacao.estado.pesagemAtiva = false;
-    m_estacao.extensao().limpaBufferBalanca();
+    m_estacao.balanca.limpaBufferBalanca();
 }
 
 void TEntradaProduto::AdrockDateTimeEdit1Exit()
@@ -425,7 +425,7 @@ void TEntradaProduto::AdrockDateTimeEdit1Exit()
     TJanelaEstacao& j = s.janela();
     if (!s.usaArquivoBalanca())
         s.estado.pesagemAtiva = true;
-    s.extensao().limpaBufferBalanca();
+    s.balanca.limpaBufferBalanca();
     const QDateTime agora = DataServidor();
     if (j.data(u"AdrockDateTimeEdit1"_s) > agora.date()) {
         j.mensagem(u" Data Não Pode Ser Maior Que A Atual !"_s, TTipoMensagem::Erro);

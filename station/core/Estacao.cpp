@@ -79,7 +79,7 @@ void TEstacao::FormShow()
 
         m_extensao.abreOrdensProducao();
         estado.nomeTerminal = NomeTerminal();
-        lotes.configuraPainelLoteAbate();
+        m_extensao.configuraPainelLoteAbate();
         m_extensao.preparaLoteOrdem(0);
         m_janela.habilita(u"edtEtiqueta"_s, false);
         m_janela.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);

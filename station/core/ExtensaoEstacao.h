@@ -51,6 +51,7 @@ public:
     virtual void preparaDataEtiqueta() {}
     virtual void ajustaControlesPrePesagem() {}
     virtual void VerificaQuantidadeProduzida() {}
+    virtual void configuraPainelLoteAbate() {}
     virtual void B_ProducaoClick() {}
     virtual void btnProdutoClick() {}
     virtual void BitBtn3Click() {}

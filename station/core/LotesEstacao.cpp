@@ -195,7 +195,7 @@ void TLotesEstacao::B_LoteClick()
     if (!podeAlterarLote())
         return;
     e.pesagemAtiva = false;
-    s.extensao().limpaBufferBalanca();
+    s.balanca.limpaBufferBalanca();
     const std::optional<TTrocaLote> troca = s.extensao().informaLote();
     if (troca)
         aplicaTroca(*troca);

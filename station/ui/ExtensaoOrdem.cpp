@@ -71,7 +71,7 @@ void TJanelaOrdemEstacao::mostraDataAbate(bool visivel, const std::optional<QDat
 
 void TJanelaOrdemEstacao::configuraPainelLoteAbate()
 {
-    m_estacao.lotes.configuraPainelLoteAbate();
+    m_resto.configuraPainelLoteAbate();
 }
 
 bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const QString& codigo)

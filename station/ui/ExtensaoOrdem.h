@@ -72,6 +72,7 @@ public:
     void abreLeitorSerial() override { m_resto.abreLeitorSerial(); }
     void fechaLeitor() override { m_resto.fechaLeitor(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
+    void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
     std::optional<TTrocaLote> informaLote() override { return m_resto.informaLote(); }
