@@ -268,6 +268,8 @@ TEST_F(QueryTest, ADatabaseIsNotFreedWhileSomeoneHoldsIt)
         fechada.reset();
         destruida = true;
     });
+    // What is checked is that the destruction does not end while the holder lives: there is
+    // no event to wait for, so the closing thread gets a while to (wrongly) finish.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // The name is gone at once, the object waits for its holder.
     EXPECT_FALSE(destruida.load());
