@@ -84,6 +84,12 @@ const TRegistro* TBalancaEstacao::balancaEscolhida() const
     return &m_estacao.qryBalanca[std::size_t(linha)];
 }
 
+void TBalancaEstacao::armaNovaPesagem()
+{
+    if (m_conexao)
+        m_conexao->rotinas().Nova_Pesagem = true;
+}
+
 void TBalancaEstacao::reconectaBalanca()
 {
     // Nothing read until the chosen scale is connected again.

@@ -40,6 +40,8 @@ public:
     // Loads the parameters of the scale chosen in cmbBalanca and, on a workstation with serial
     // ports, connects it.
     void reconectaBalanca();
+    // The next stable weight is a new weighing.
+    void armaNovaPesagem();
     // With the polled protocol, standard weight off and a product code present the confirm
     // button asks the scale for a weight: it is enabled, the lamp lit, the panel waits.
     // Answers whether that is the case.

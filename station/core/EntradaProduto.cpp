@@ -34,8 +34,11 @@ void TEntradaProduto::B_ProducaoClick()
     e.codigo_produto_new.clear();
     e.id_item_tabela_pcp_new.clear();
     s.lotes.BuscaLote();
-    // The scale of cmbBalanca is connected again by the scale workflow.
+    s.balanca.criaListaBalancas();
+    s.balanca.reconectaBalanca();
+    // The reader port belongs to the readings workflow.
     s.extensao().B_ProducaoClick();
+    s.balanca.armaNovaPesagem();
     e.pesagemAtiva = true;
     s.Habilita_Desabilita_Botoes(1);
     j.habilita(u"B_SegundaVia"_s, true);

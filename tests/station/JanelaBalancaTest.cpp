@@ -1,6 +1,7 @@
 // The demo station window with the demo scale: the simulator speaks Toledo on a
 // pseudo-terminal mapped as the port "SCALE".
 #include "../access/AcessoFixture.h"
+#include "BalancaDemo.h"
 #include "FormatSettings.h"
 #include "JanelaMemoria.h"
 #include "SessaoEstacao.h"
@@ -26,25 +27,6 @@ protected:
         AcessoTest::SetUp();
         sessao.abre();
         sessao.abreDireitosEstorno();
-    }
-    void TearDown() override
-    {
-        qunsetenv("NORVA_DEVICES_SCALE");
-        AcessoTest::TearDown();
-    }
-
-    // A Toledo scale at 20 frames/s on the demo port.
-    std::unique_ptr<sim::SimuladorBalanca> balanca(const char* roteiro)
-    {
-        sim::SimuladorBalanca::Opcoes o;
-        o.formato = sim::Formato::Toledo;
-        o.frequencia = 20;
-        std::string erro;
-        EXPECT_TRUE(sim::Roteiro::interpreta(roteiro, &o.roteiro, &erro)) << erro;
-        auto s = std::make_unique<sim::SimuladorBalanca>(std::move(o));
-        EXPECT_TRUE(s->abrePty(&erro)) << erro;
-        qputenv("NORVA_DEVICES_SCALE", QByteArray::fromStdString(s->caminhoPty()));
-        return s;
     }
 
     // What F1 and the entry of product 1001 leave for the scale, until they are built: the
@@ -77,7 +59,7 @@ protected:
 
 TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
 {
-    auto simulador = balanca("zero:10,settle:12.5:1000000");
+    test::BalancaDemo balanca("zero:10,settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
     ASSERT_TRUE(test::mostraAtiva(janela));
     produzProduto(janela);
@@ -88,7 +70,7 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
     const QString tara = controle<QLabel>(janela, "lblTara")->text();
     EXPECT_FALSE(lampada->isChecked());
 
-    simulador->inicia();
+    balanca.simulador->inicia();
     // The empty scale first, then the settled weight.
     QTRY_COMPARE_WITH_TIMEOUT(bruto->text(), QStringLiteral("0.000"), 10000);
     EXPECT_FALSE(lampada->isChecked());
@@ -111,7 +93,7 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
 
 TEST_F(JanelaBalancaTest, TheScaleDevicesOutliveTheStationWindow)
 {
-    auto simulador = balanca("settle:12.5:1000000");
+    test::BalancaDemo balanca("settle:12.5:1000000");
     QPointer<QObject> dispositivo;
     {
         TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
@@ -130,7 +112,7 @@ TEST_F(JanelaBalancaTest, TheScaleDevicesOutliveTheStationWindow)
     produzProduto(janela);
     EXPECT_EQ(sessao.listaBalancas.dispositivoBalanca(0), dispositivo.data());
     EXPECT_EQ(janela.estacao().balanca.conexao()->ComPortBalanca(), dispositivo.data());
-    simulador->inicia();
+    balanca.simulador->inicia();
     QTRY_VERIFY_WITH_TIMEOUT(controle<QAbstractButton>(janela, "LedConfirma")->isChecked(), 10000);
     EXPECT_TRUE(mensagens->empty());
 }

@@ -1,4 +1,5 @@
 #include "../access/AcessoFixture.h"
+#include "BalancaDemo.h"
 #include "FabricaEstacao.h"
 #include "FormatSettings.h"
 #include "JanelaMemoria.h"
@@ -294,6 +295,7 @@ TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
 
 TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
 {
+    test::BalancaDemo balanca("settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
     ASSERT_TRUE(test::mostraAtiva(janela));
     QWidget* produto = controle(janela, "Edit2");
@@ -315,4 +317,10 @@ TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
     EXPECT_DOUBLE_EQ(janela.entrada().peso_maximo, detalhes.numero("PESO_BRUTO") * 1.7);
     EXPECT_DOUBLE_EQ(janela.entrada().peso_minimo, detalhes.numero("PESO_BRUTO") * 0.7);
     EXPECT_TRUE(janela.estacao().estado.pesagemAtiva);
+
+    // F1 connected the terminal's scale: its settled weight shows and lights the lamp.
+    balanca.simulador->inicia();
+    QTRY_COMPARE(static_cast<QLabel*>(controle(janela, "lblPesoBruto"))->text(), "12.500");
+    QTRY_VERIFY(static_cast<QAbstractButton*>(controle(janela, "LedConfirma"))->isChecked());
+    EXPECT_TRUE(mensagens->empty());
 }

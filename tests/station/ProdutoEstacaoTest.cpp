@@ -1,3 +1,4 @@
+#include "BalancaDemo.h"
 #include "EntradaProduto.h"
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
@@ -36,6 +37,9 @@ struct OrdemFalsa : TOrdemEntrada
 class ProdutoTest : public EstacaoTest
 {
 protected:
+    // F1 connects the terminal's scale.
+    test::BalancaDemo balanca{"zero:1000000"};
+
     void SetUp() override
     {
         EstacaoTest::SetUp();
