@@ -117,6 +117,19 @@ public:
     long confirmacoes = 0;
 };
 
+// Hands the frames to the data packet one after another, round and round.
+void recebeEmCiclo(benchmark::State& state, TConexaoBalanca& conexao, const PainelMedido& painel,
+                   const std::vector<QByteArray>& bytes)
+{
+    size_t i = 0;
+    for (auto _ : state) {
+        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
+        benchmark::DoNotOptimize(painel.liquido);
+        i = (i + 1) % bytes.size();
+    }
+    state.counters["confirmacoes"] = double(painel.confirmacoes);
+}
+
 // Serial bytes as a port delivers them, a frame at a time, through the data packet, the
 // generic routine and the panel.
 void BM_RecepcaoSerialGenerica(benchmark::State& state)
@@ -148,13 +161,7 @@ void BM_RecepcaoSerialGenerica(benchmark::State& state)
     e.pesagemAtiva = true;
     e.pesagemAutomatica = true;
     e.detalhesProdutoAbertos = true;
-    size_t i = 0;
-    for (auto _ : state) {
-        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
-        benchmark::DoNotOptimize(painel.liquido);
-        i = (i + 1) % bytes.size();
-    }
-    state.counters["confirmacoes"] = double(painel.confirmacoes);
+    recebeEmCiclo(state, conexao, painel, bytes);
     contadores(state, double(state.iterations()));
 }
 BENCHMARK(BM_RecepcaoSerialGenerica)->Iterations(300000);
@@ -189,13 +196,7 @@ void BM_RecepcaoSerialToledo(benchmark::State& state)
     e.pesagemAutomatica = true;
     e.detalhesProdutoAbertos = true;
     e.nomeProduto = QStringLiteral("COSTELA");
-    size_t i = 0;
-    for (auto _ : state) {
-        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
-        benchmark::DoNotOptimize(painel.liquido);
-        i = (i + 1) % bytes.size();
-    }
-    state.counters["confirmacoes"] = double(painel.confirmacoes);
+    recebeEmCiclo(state, conexao, painel, bytes);
     // A Toledo frame is 12 characters, but the line is counted with the generic frame: the
     // headroom figure stays comparable.
     contadores(state, double(state.iterations()));

@@ -132,6 +132,9 @@ private:
     // The error's own text, and the message of a step that failed with it.
     static QString textoDoErro(const std::exception& e);
     static QString mensagemFalha(const std::exception& e);
+    // A registration step failed: the operator is told and the box cancelled with the step's
+    // numbered reason; the label ends there.
+    [[noreturn]] void cancelaPorFalha(const std::exception& erro, const QString& codigo);
 
     class TUnidade;
     class TGanchosLayout;

@@ -227,11 +227,16 @@ RETURNING id_lote_entrada)");
             i.ExecSQL();
         }
     } catch (const std::exception& erro) {
-        validouEtq = false;
-        mostraMensagem(mensagemFalha(erro), 12);
-        CancelaImpressao(QStringLiteral("05-") + mensagemSincronizada);
-        throw EAbort();
+        cancelaPorFalha(erro, QStringLiteral("05-"));
     }
+}
+
+void TGeraEtiquetaTesteira::cancelaPorFalha(const std::exception& erro, const QString& codigo)
+{
+    validouEtq = false;
+    mostraMensagem(mensagemFalha(erro), 12);
+    CancelaImpressao(codigo + mensagemSincronizada);
+    throw EAbort();
 }
 
 void TGeraEtiquetaTesteira::VinculaLotesAbate()
@@ -267,10 +272,7 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
             q.ExecSQL();
         }
     } catch (const std::exception& erro) {
-        validouEtq = false;
-        mostraMensagem(mensagemFalha(erro), 12);
-        CancelaImpressao(QStringLiteral("06-") + mensagemSincronizada);
-        throw EAbort();
+        cancelaPorFalha(erro, QStringLiteral("06-"));
     }
 }
 
