@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmissaoEtiqueta.h"
 #include "EntradaProduto.h"
 #include "Estacao.h"
 #include "ExtensaoOrdem.h"
@@ -74,6 +75,7 @@ private:
     TEstacao m_estacao{m_janela, m_extensao};
     TOrdemEntradaProducao m_ordemEntrada{m_extensaoOrdem.ordem()};
     TEntradaProduto m_entrada{m_estacao, m_ordemEntrada};
+    TEmissaoEtiqueta m_emissao{m_estacao, m_entrada};
     bool m_mostrada = false;
 };
 
