@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks in full: builds, then starts a throw-away PostgreSQL cluster with
 # durable commits (fsync and synchronous_commit on, as a plant runs it), runs the label
-# path, layout and query benchmarks against it, and runs the label path again on a cluster
-# without durable commits.
+# path, station confirmation, layout and query benchmarks against it, and runs the label path
+# again on a cluster without durable commits.
 #   scripts/bench.sh [labels]    (default 500)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -34,6 +34,8 @@ run_on() {
     echo "== label path, server options: $options"
     "$build/bench/labeljob/bench_label_path" "$labels"
     if [ "${2:-}" = all ]; then
+        echo "== station confirmation, demo plant (200 weighings)"
+        QT_QPA_PLATFORM=offscreen "$build/bench/station/bench_confirmacao" 200
         echo "== layout engine"
         QT_QPA_PLATFORM=offscreen "$build/bench/labeljob/bench_layout" --benchmark_min_time=1
         echo "== database layer"
