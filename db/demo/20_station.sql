@@ -129,13 +129,6 @@ INSERT INTO norva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
 SELECT 1000, 100, p.sequencial_produto, 'A', 0, 1000, 0, 'P', 1, 1, 1, 0
   FROM norva_ven.produto p WHERE p.codigo_produto = '1001'
 ON CONFLICT DO NOTHING;
--- Product 2001 is in the order too but has no EAN: entering it is refused.
-INSERT INTO norva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto,
-    situacao, quantidade_produzida, quantidade_produzir, tolerancia, tipo_unidade_medida,
-    prioridade_producao, id_parametro_lote, id_layout_exp, lote_abate_etiqueta)
-SELECT 1020, 100, p.sequencial_produto, 'A', 0, 100, 0, 'P', 2, 1, 1, 0
-  FROM norva_ven.produto p WHERE p.codigo_produto = '2001'
-ON CONFLICT DO NOTHING;
 INSERT INTO norva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, situacao,
                                                   data_inicio, data_fim)
 VALUES (1, 100, 'A', date_trunc('day', norva.sysdate()), NULL)

@@ -253,6 +253,12 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
 
 TEST_F(PrimeiraCaixaTest, AProductWithoutEanIsRefusedAndIssuesNoBox)
 {
+    // The demo product without EAN, as an item of the demo order.
+    scratch->exec("insert into norva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp,"
+                  " sequencial_produto, situacao, quantidade_produzir, tipo_unidade_medida,"
+                  " prioridade_producao, id_parametro_lote, id_layout_exp)"
+                  " select 1020, 100, sequencial_produto, 'A', 100, 'P', 2, 1, 1"
+                  "   from norva_ven.produto where codigo_produto = '2001'");
     test::BalancaDemo balanca("settle:12.5:1000000");
     QString mostrada;
     naEstacao([&](TF_ImpressaoEtiquetas& janela) {
