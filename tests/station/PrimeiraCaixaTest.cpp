@@ -162,8 +162,12 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
         // The first settle, then its zero: one box, whatever the remaining stable frames did.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !impressora.jobs().empty(); }, kEsperaMs))
             << "no label reached the printer";
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return texto(janela, "lblPesoBruto") == "0.000"; }, kEsperaMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return balanca.simulador->quadrosEnviados() > 5 + 20 &&
+                       texto(janela, "lblPesoBruto") == "0.000";
+            },
+            kEsperaMs));
         TGeraEtiquetaTesteira::AguardaTodos();
         EXPECT_EQ(caixas(), 1);
         EXPECT_EQ(impressora.jobsSoFar().size(), 1u);
@@ -173,7 +177,7 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
             << "the second settle issued no label";
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return balanca.simulador->quadrosEnviados() >= 55 &&
+                return balanca.simulador->quadrosEnviados() == 5 + 20 + 5 + 20 + 3 &&
                        texto(janela, "lblPesoBruto") == "0.000";
             },
             kEsperaMs));
