@@ -79,11 +79,12 @@ bool pronta(QWidget& janela)
     return botao(janela, "LedConfirma")->isChecked() && botao(janela, "BitBtn3")->isEnabled();
 }
 
-// The confirmation is over and the window takes the next weighing: the lamp is off and
-// weights are accepted again.
+// The confirmation is over and the window takes the next weighing: the lamp is off, the
+// scale's reading is on and weights are accepted again.
 bool rearmada(TF_ImpressaoEtiquetas& janela)
 {
-    return !botao(janela, "LedConfirma")->isChecked() && janela.estacao().estado.pesagemAtiva;
+    return !botao(janela, "LedConfirma")->isChecked() && botao(janela, "b_Liga")->isChecked() &&
+           janela.estacao().estado.pesagemAtiva;
 }
 
 int executa(int confirmacoes)
@@ -173,7 +174,8 @@ int executa(int confirmacoes)
             if (chegadas[i] != Clock::time_point())
                 rotulo.push_back(ms(chegadas[i] - teclas[i]));
         }
-        const int caixas = scratch.count(QStringLiteral("select count(*) from norva_pcp.lote_entrada"));
+        const int caixas =
+            scratch.count(QStringLiteral("select count(*) from norva_pcp.lote_entrada"));
         std::printf("confirmations: %zu of %d, boxes %d, labels %zu\n", teclas.size(), confirmacoes,
                     caixas, impressora.jobs().size());
         std::printf("confirm key -> window re-armed:  median %.2f ms, p99 %.2f ms (target p99 "

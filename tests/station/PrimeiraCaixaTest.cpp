@@ -7,6 +7,7 @@
 #include "FabricaEstacao.h"
 #include "GeraEtiquetaTesteira.h"
 #include "PrinterEmulator.h"
+#include "ResumoProducaoModel.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasLogin.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
@@ -181,6 +182,13 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
                        texto(janela, "lblPesoBruto") == "0.000";
             },
             kEsperaMs));
+
+        // The summary grid shows the two boxes, the newest first.
+        TGeraEtiquetaTesteira::AguardaTodos();
+        const TResumoProducaoModel& resumo = janela.extensaoOrdem().ordem().Q_Resumo();
+        ASSERT_EQ(resumo.rowCount(), 2);
+        EXPECT_EQ(resumo.data(resumo.index(0, TResumoProducaoModel::Caixa)).toString(), segunda);
+        EXPECT_EQ(resumo.data(resumo.index(1, TResumoProducaoModel::Caixa)).toString(), primeira);
     });
 
     EXPECT_TRUE(mensagens->empty()) << textos().join('|').toStdString();
