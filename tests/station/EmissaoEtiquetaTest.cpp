@@ -579,3 +579,31 @@ TEST_F(EmissaoTest, RealJobRegistersTheBoxAndPrintsItsLabel)
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(impressora.jobs().front(), "CX " + caixa.toLatin1() + "\r\n");
 }
+
+TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)
+{
+    scratch->exec("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = 1");
+    inicia();
+    janela.mostra("pnlLoteAbate", true);
+    TLotesAbateModel& grade = estacao->lotes.Q_LoteAbate();
+    grade.limpa();
+    grade.acrescenta({"2", 502, 12, 3});
+    grade.acrescenta({"1", 501, 11, 4});
+    janela.defineValor("AdrockSpinEdit1", 7);
+
+    const TEtiqueta& e = emite();
+    EXPECT_EQ(e.atualizaLoteAbate, 1);
+    ASSERT_EQ(e.listaLoteAbate.size(), 2);
+    EXPECT_EQ(e.listaLoteAbate[0].idLoteAbate.toDouble(), 12);
+    EXPECT_EQ(e.listaLoteAbate[0].quantidadePeca.toDouble(), 3);
+    EXPECT_EQ(e.listaLoteAbate[1].idLoteAbate.toDouble(), 11);
+    EXPECT_EQ(e.listaLoteAbate[1].quantidadePeca.toDouble(), 4);
+    // The next box counts its pieces from its own lots.
+    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+
+    // Without the panel the box takes no slaughter lots.
+    janela.mostra("pnlLoteAbate", false);
+    const TEtiqueta& semPainel = emite();
+    EXPECT_EQ(semPainel.atualizaLoteAbate, 0);
+    EXPECT_TRUE(semPainel.listaLoteAbate.isEmpty());
+}
