@@ -169,7 +169,7 @@ void TEntradaProduto::Edit2Exit()
         abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, item, codigo, e.Origem);
         const TRegistro& d = s.Q_DetalhesProduto;
         s.lotes.configuraPainelLoteAbate();
-        e.idioma = d.numero(u"ID_IDIOMA"_s);
+        e.idioma_padrao = d.numero(u"ID_IDIOMA"_s);
         if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
             d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
             j.mensagemEstacao(u"Este terminal está configurado para não usar porta serial. É "

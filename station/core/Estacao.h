@@ -59,6 +59,8 @@ public:
     void preparaBalancas();
     void verificaPesoPadraoUsuario();
     void verificaCodigoFabrica();
+    // The box-number parameters of the line's company with the company's sif.
+    void abreParametroNumeroEtiqueta();
 
     // The process type is neither deboning nor "embutidos" (where confirm stays available).
     bool origemSemConfirmacaoLivre() const;

@@ -178,20 +178,27 @@ void TExtensaoOrdem::VerificaQuantidadeProduzida()
 
 namespace norva {
 
+void TExtensaoOrdem::atualizaRastreabilidade()
+{
+    const TEstadoEstacao& e = m_estacao.estado;
+    const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    if (!m_rastreabilidade)
+        return;
+    m_rastreabilidade->setVisible(e.controlePecas);
+    if (e.controlePecas && detalhes.aberto() && !detalhes.vazio()) {
+        m_rastreabilidade->mostra(
+            abreRastreabilidadePecas(detalhes.texto(QStringLiteral("CODIGO_PRODUTO")),
+                                     detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP"))));
+    }
+}
+
 void TExtensaoOrdem::preparaDataEtiqueta()
 {
     TEstadoEstacao& e = m_estacao.estado;
     TJanelaEstacao& j = m_estacao.janela();
     const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
     const bool comDetalhes = detalhes.aberto() && !detalhes.vazio();
-    if (m_rastreabilidade) {
-        m_rastreabilidade->setVisible(e.controlePecas);
-        if (e.controlePecas && comDetalhes) {
-            m_rastreabilidade->mostra(
-                abreRastreabilidadePecas(detalhes.texto(QStringLiteral("CODIGO_PRODUTO")),
-                                         detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP"))));
-        }
-    }
+    atualizaRastreabilidade();
 
     TEntradaDataEtiqueta entrada;
     entrada.tipoProcessoTendal = m_estacao.contexto().v_origem == u"T";

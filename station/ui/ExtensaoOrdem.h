@@ -58,7 +58,9 @@ public:
               TGrupoRastreabilidade* rastreabilidade);
     // After a product entry: the traceability group follows piece control, and the
     // print-date switches follow the line, the order item, the operator and the reading.
-    void preparaDataEtiqueta();
+    void preparaDataEtiqueta() override;
+    // The traceability group, shown under piece control and read again for the product.
+    void atualizaRastreabilidade();
 
     void abreOrdensProducao() override;
     void preparaLoteOrdem(int modo) override;

@@ -1,5 +1,6 @@
 #include "TF_ImpressaoEtiquetas.h"
 
+#include "ComponentesEstacao.h"
 #include "ExtensaoEstacao.h"
 #include "GrupoRastreabilidade.h"
 #include "LigacaoOrdem.h"
@@ -45,6 +46,17 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     auto* rastreabilidade = new TGrupoRastreabilidade(m_ui->grpResumo);
     m_ui->grpResumo->layout()->addWidget(rastreabilidade);
     m_extensaoOrdem.liga(m_sessao, ordem, rastreabilidade);
+    // What a label job refreshes; pallets, readings and balance come with their windows.
+    TComponentesEmissao componentes;
+    componentes.Q_Resumo =
+        new TConsultaReaberta(this, [this] { m_extensao.BuscaResumoProducao(); });
+    componentes.Q_Rastreabilidade =
+        new TConsultaReaberta(this, [this] { m_extensaoOrdem.atualizaRastreabilidade(); });
+    // Shown by the job for a moment after each good label.
+    m_ui->pnlEtiquetaExpedida->setText(QStringLiteral("Pesagem"));
+    m_ui->pnlEtiquetaExpedida->hide();
+    componentes.pnlEtiquetaExpedida = new TPainelWidget(m_ui->pnlEtiquetaExpedida);
+    m_emissao.setComponentes(componentes);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     m_estacao.balanca.defineDispositivos(m_sessao.listaBalancas, &m_sessao);
     // Called inside the handler that caught the exception.
@@ -319,6 +331,11 @@ TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
         c.tipoPermissaoEstorno = texto(direitos.valor(0, coluna));
     c.v_origem = sessao.v_origem;
     c.arquivo_balanca = sessao.arquivo_balanca;
+    c.portaImpressora = sessao.portaImpressora.trimmed();
+    if (sessao.UsandoLocalProducao && sessao.ID_Local_Producao >= 0)
+        c.idLocalProducao = double(sessao.ID_Local_Producao);
+    c.obrigaOrdemRecebimentoOp =
+        sessao.linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP")).toDouble() == 1;
     return c;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 namespace norva::test {
@@ -115,7 +116,12 @@ public:
     {
         chamadas << QStringLiteral("iniciaControleParadas");
     }
-    void BuscaResumoProducao() override { chamadas << QStringLiteral("BuscaResumoProducao"); }
+    void BuscaResumoProducao() override
+    {
+        chamadas << QStringLiteral("BuscaResumoProducao");
+        if (falhaResumo)
+            throw std::runtime_error("summary unreadable");
+    }
     void VerificaQuantidadeProduzida() override
     {
         chamadas << QStringLiteral("VerificaQuantidadeProduzida");
@@ -152,6 +158,7 @@ public:
     QStringList chamadas;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
     std::optional<TTrocaLote> troca;
+    bool falhaResumo = false;
 };
 
 } // namespace norva::test
