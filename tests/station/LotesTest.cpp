@@ -331,6 +331,8 @@ TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
         scratch->exec(QString("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = %1")
                           .arg(c.loteAbate));
         abreProdutoDaOrdem();
+        estacao->lotes.Q_ResumoLote().limpa();
+        estacao->lotes.Q_ResumoLote().acrescenta({"3", 1234, 900, 12});
         TContextoEstacao linha = test::contextoDemo();
         linha.informarQtdePecas = c.informaPecas;
         trocaLinha(*estacao, ordem, linha);
@@ -340,5 +342,11 @@ TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
         EXPECT_EQ(janela["AdrockSpinEdit1"].cor,
                   c.somenteLeitura ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
         EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
+        // Shown anew, the summary starts empty.
+        EXPECT_EQ(estacao->lotes.Q_ResumoLote().rowCount(), c.area ? 0 : 1);
     }
+    const TLotesAbateModel& resumo = estacao->lotes.Q_ResumoLote();
+    EXPECT_EQ(resumo.headerData(0, Qt::Horizontal).toString(), "Lote Abate");
+    estacao->lotes.Q_ResumoLote().acrescenta({"3", 1234, 900, 12});
+    EXPECT_EQ(resumo.data(resumo.index(0, 0)).toDouble(), 1234);
 }

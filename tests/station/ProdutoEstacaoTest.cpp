@@ -3,6 +3,9 @@
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
 
+#include <functional>
+#include <utility>
+
 using namespace norva;
 using norva::test::EstacaoTest;
 
@@ -28,8 +31,17 @@ struct OrdemFalsa : TOrdemEntrada
     double ordem = 100;
     QVariant item = 1000.0;
     int proximas = 0;
+    QStringList procurados;
+    // Runs inside the search (the EAN table's translation).
+    std::function<void()> durante;
 
-    double LocalizaOrdemProducao(const QString&) override { return ordem; }
+    double LocalizaOrdemProducao(const QString& codigo) override
+    {
+        procurados << codigo;
+        if (durante)
+            std::exchange(durante, nullptr)();
+        return ordem;
+    }
     QVariant itemLocalizado() const override { return item; }
     void LocalizaProximaOrdem() override { ++proximas; }
 };
@@ -363,4 +375,22 @@ TEST_F(ProdutoTest, PrintDateLabelsToggleTheirBoxOnlyWhenItCanBeUsed)
         EXPECT_EQ(janela.habilitado("AdrockDateTimeEdit1"), c.alterna);
         EXPECT_EQ(janela.marcado("cbDataFixa"), c.alterna);
     }
+}
+
+// An EAN code typed as the product: the order search translates it, puts the product code
+// into the field and asks for product entry; the running entry starts over with that code
+// instead of going on with the EAN code (which has no EAN row of its own).
+TEST_F(ProdutoTest, ProductEntryStartsOverWithTheCodeTheSearchTranslated)
+{
+    inicia();
+    ordem.durante = [this] {
+        janela.defineTexto("Edit2", "1001");
+        entrada->entradaProduto();
+    };
+    digita("7890000000017");
+    EXPECT_EQ(ordem.procurados, (QStringList{"7890000000017", "1001"}));
+    EXPECT_TRUE(janela.mensagensEstacao.empty());
+    EXPECT_EQ(estacao->estado.codigo_produto_new, "1001");
+    EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
+    EXPECT_EQ(janela.texto("Label22"), "42");
 }
