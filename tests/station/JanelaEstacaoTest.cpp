@@ -354,4 +354,26 @@ TEST_F(JanelaEstacaoTest, ChoosingAProductInTheGridRunsProductEntry)
     EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label22"))->text(), "42");
     EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label16"))->text(), "LOTE DEMO");
     EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTara"))->text(), "0.600");
+    EXPECT_EQ(controle(janela, "Label5")->font().pointSize(),
+              tamanhoFonteDescricao(detalhes.texto("DESCRICAO").size()));
+    auto* pecas = static_cast<QSpinBox*>(controle(janela, "AdrockSpinEdit1"));
+    EXPECT_TRUE(pecas->isEnabled());
+    EXPECT_FALSE(pecas->isReadOnly()) << "the demo line asks for pieces";
+}
+
+// A click on "Fixar" works the box beside it only while the box can be used.
+TEST_F(JanelaEstacaoTest, ClickOnTheFixLabelTogglesItsBox)
+{
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    auto* fixar = static_cast<QLabel*>(controle(janela, "lblFixar"));
+    auto* caixa = static_cast<QAbstractButton*>(controle(janela, "cbDataFixa"));
+    for (bool habilitada : {true, false}) {
+        SCOPED_TRACE(habilitada);
+        caixa->setVisible(true);
+        caixa->setEnabled(habilitada);
+        caixa->setChecked(false);
+        QTest::mouseClick(fixar, Qt::LeftButton);
+        EXPECT_EQ(caixa->isChecked(), habilitada);
+    }
 }
