@@ -394,3 +394,20 @@ TEST_F(ProdutoTest, ProductEntryStartsOverWithTheCodeTheSearchTranslated)
     EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
     EXPECT_EQ(janela.texto("Label22"), "42");
 }
+
+// A polled scale weighs on request: leaving the field with a product arms the request
+// (the typing had turned confirmation off); without a product nothing is armed.
+TEST_F(ProdutoTest, PolledScaleIsArmedWhenEntryCloses)
+{
+    inicia();
+    estacao->estado.parametroPeriferico.protocoloBalancaPrix = 1;
+    for (const char* codigo : {"1001", ""}) {
+        SCOPED_TRACE(codigo);
+        janela.defineTexto("lblPesoBruto", "0.000");
+        digita(codigo);
+        const bool armada = *codigo != '\0';
+        EXPECT_EQ(janela.habilitado("BitBtn3"), armada);
+        EXPECT_EQ(janela.marcado("LedConfirma"), armada);
+        EXPECT_EQ(janela.texto("lblPesoBruto"), armada ? "Aguardando pesagem..." : "0.000");
+    }
+}
