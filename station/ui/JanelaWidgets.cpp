@@ -170,7 +170,7 @@ void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
         break;
     case TCorCampo::FaceBotaoSombra:
         paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
-        paleta.setColor(QPalette::Text, w->palette().color(QPalette::Shadow));
+        paleta.setColor(QPalette::Text, w->palette().color(QPalette::Dark));
         break;
     case TCorCampo::TextoAzul:
     case TCorCampo::TextoMarinho:
