@@ -79,7 +79,7 @@ void TEstacao::FormShow()
 
         m_extensao.abreOrdensProducao();
         estado.nomeTerminal = NomeTerminal();
-        m_extensao.configuraPainelLoteAbate();
+        lotes.configuraPainelLoteAbate();
         m_extensao.preparaLoteOrdem(0);
         m_janela.habilita(u"edtEtiqueta"_s, false);
         m_janela.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
@@ -399,6 +399,12 @@ void TEstacao::Habilita_Desabilita_Botoes(int situacao)
     j.habilita(u"edtEtiqueta"_s, true);
     j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
     estado.AbortaProcesso = true;
+}
+
+void TEstacao::pecasSomenteLeitura(bool sim)
+{
+    m_janela.somenteLeitura(u"AdrockSpinEdit1"_s, sim);
+    m_janela.defineCor(u"AdrockSpinEdit1"_s, sim ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
 }
 
 void TEstacao::confirmaPesagemEstavel()

@@ -1,6 +1,7 @@
 #include "ExtensaoOrdem.h"
 
 #include "DataEtiqueta.h"
+#include "EntradaProduto.h"
 #include "Estacao.h"
 #include "GrupoRastreabilidade.h"
 #include "Guarda.h"
@@ -32,7 +33,23 @@ bool TJanelaOrdemEstacao::campoProdutoHabilitado() const
 
 void TJanelaOrdemEstacao::defineCampoProduto(const QString& texto)
 {
+    const bool mudou = m_janela.texto(QStringLiteral("Edit2")) != texto;
     m_janela.defineTexto(QStringLiteral("Edit2"), texto);
+    // A code put into the field changes it as typing does.
+    if (mudou && m_entrada)
+        m_entrada->Edit2Change();
+}
+
+void TJanelaOrdemEstacao::entradaProduto()
+{
+    if (m_entrada)
+        m_entrada->entradaProduto();
+}
+
+void TJanelaOrdemEstacao::entraCampoProduto()
+{
+    if (m_entrada)
+        m_entrada->Edit2Enter();
 }
 
 void TJanelaOrdemEstacao::mensagem(const QString& texto, int fonte)
@@ -71,7 +88,7 @@ void TJanelaOrdemEstacao::mostraDataAbate(bool visivel, const std::optional<QDat
 
 void TJanelaOrdemEstacao::configuraPainelLoteAbate()
 {
-    m_resto.configuraPainelLoteAbate();
+    m_estacao.lotes.configuraPainelLoteAbate();
 }
 
 bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const QString& codigo)

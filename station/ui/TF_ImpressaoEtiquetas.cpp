@@ -57,6 +57,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->pnlEtiquetaExpedida->hide();
     componentes.pnlEtiquetaExpedida = new TPainelWidget(m_ui->pnlEtiquetaExpedida);
     m_emissao.setComponentes(componentes);
+    m_extensaoOrdem.ligaEntrada(m_entrada);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     m_estacao.balanca.defineDispositivos(m_sessao.listaBalancas, &m_sessao);
     // Called inside the handler that caught the exception.
@@ -131,6 +132,10 @@ void TF_ImpressaoEtiquetas::conectaControles()
     clique(u.Checkbox_Data, [&entrada] { entrada.Checkbox_DataClick(); });
     TLotesEstacao& lotes = m_estacao.lotes;
     u.DBCtrlGrid2->setModel(&lotes.Q_LoteAbate());
+    u.grdResumoLote->setModel(&lotes.Q_ResumoLote());
+    // Clicking the print-date labels works the boxes beside them.
+    u.lblDataImpressao->installEventFilter(this);
+    u.lblFixar->installEventFilter(this);
     conecta(u.dbeNumeroLote, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
     conecta(u.dbeQuantidadePecas, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
     u.dbeNumeroLote->installEventFilter(this);
@@ -143,6 +148,12 @@ void TF_ImpressaoEtiquetas::conectaControles()
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* objeto, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (objeto == m_ui->lblDataImpressao)
+            executaProtegido(this, [this] { m_entrada.lblDataImpressaoClick(); });
+        else if (objeto == m_ui->lblFixar)
+            executaProtegido(this, [this] { m_entrada.lblFixarClick(); });
+    }
     // The window coming back to the front is no entering of a field.
     if (event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
