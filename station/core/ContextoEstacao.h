@@ -29,6 +29,12 @@ struct TContextoEstacao
     // "D", "E", "M", "I" or "T".
     QString v_origem;
     QString arquivo_balanca;
+    // The printer port chosen at login, trimmed.
+    QString portaImpressora;
+    // The production place in use; Null when the company does not produce by place.
+    QVariant idLocalProducao;
+    // Boxes carry the traced reception of their order.
+    bool obrigaOrdemRecebimentoOp = false;
 };
 
 } // namespace norva

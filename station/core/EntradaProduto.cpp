@@ -9,6 +9,9 @@
 #include "Norva.h"
 #include "Query.h"
 
+#include <QScopeGuard>
+#include <utility>
+
 namespace norva {
 
 using namespace Qt::StringLiterals;
@@ -46,14 +49,20 @@ void TEntradaProduto::B_ProducaoClick()
     j.habilita(u"B_Producao"_s, false);
     j.habilita(u"edtEtiqueta"_s, true);
     j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
-    if (s.protocoloConsulta() && !j.marcado(u"CheckBox5"_s) &&
-        !j.texto(u"Edit2"_s).trimmed().isEmpty()) {
-        j.habilita(u"BitBtn3"_s, true);
-        j.marca(u"LedConfirma"_s, true);
-        j.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
-        j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
-    }
+    aguardaPesagemConsulta();
     s.extensao().ajustaControlesPrePesagem();
+}
+
+void TEntradaProduto::aguardaPesagemConsulta()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (!m_estacao.protocoloConsulta() || j.marcado(u"CheckBox5"_s) ||
+        j.texto(u"Edit2"_s).trimmed().isEmpty())
+        return;
+    j.habilita(u"BitBtn3"_s, true);
+    j.marca(u"LedConfirma"_s, true);
+    j.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
+    j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
 }
 
 void TEntradaProduto::Edit2Enter()
@@ -89,11 +98,51 @@ void TEntradaProduto::recusaProduto()
     s.estado.codigo_produto_old.clear();
 }
 
+int tamanhoFonteDescricao(qsizetype caracteres)
+{
+    return caracteres <= 30 ? 24 : caracteres <= 40 ? 21 : 18;
+}
+
+void TEntradaProduto::mostraDescricao(const QString& descricao)
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    j.defineTexto(u"Label5"_s, descricao);
+    j.defineTamanhoFonte(u"Label5"_s, tamanhoFonteDescricao(descricao.size()));
+}
+
+void TEntradaProduto::entradaProduto()
+{
+    if (m_emEntrada) {
+        m_repete = true;
+        return;
+    }
+    Edit2Exit();
+}
+
 void TEntradaProduto::Edit2Exit()
+{
+    TEstadoEstacao& e = m_estacao.estado;
+    // The order search keeps its own copy of these fields: the change is judged against the
+    // values the field had when it was entered.
+    const QString codigoAnterior = e.codigo_produto_old;
+    const QString itemAnterior = e.id_item_tabela_pcp_old;
+    const bool dentro = std::exchange(m_emEntrada, true);
+    const auto restaura = qScopeGuard([this, dentro] { m_emEntrada = dentro; });
+    // One new start at most: the code the search put into the field is a product code.
+    for (int vez = 0; vez < 2; ++vez) {
+        m_repete = false;
+        if (!entra(codigoAnterior, itemAnterior))
+            break;
+    }
+    m_repete = false;
+}
+
+bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAnterior)
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
+    TExtensaoEstacao& x = s.extensao();
     const QString codigo = j.texto(u"Edit2"_s).trimmed();
     e.codigo_produto_new = codigo;
     codigo_produto_new_pecas = codigo;
@@ -102,15 +151,23 @@ void TEntradaProduto::Edit2Exit()
         j.defineValor(u"AdrockSpinEdit1"_s, 0);
         j.habilita(u"B_SaldoProducao"_s, false);
         j.habilita(u"CheckBox5"_s, false);
-        s.extensao().ajustaControlesPrePesagem();
-        return;
+        encerraEntrada(QString());
+        return false;
     }
 
-    // The order search keeps its own copy of these fields: the change is judged against the
-    // values the field had when it was entered.
-    const QString codigoAnterior = e.codigo_produto_old;
-    const QString itemAnterior = e.id_item_tabela_pcp_old;
+    if (codigo != codigoAnterior && !x.etiquetaInternaPendente() &&
+        x.etiquetasInternasLidas() > 0) {
+        if (!j.confirma(u"Essa operação cancela todas as etiqueta lidas, deseja continuar?"_s)) {
+            j.defineTexto(u"Edit2"_s, codigoAnterior);
+            return false;
+        }
+        j.defineValor(u"AdrockSpinEdit1"_s, 0);
+        x.descartaEtiquetasInternas();
+    }
+
     vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
+    if (m_repete)
+        return true;
     e.codigo_produto_new = codigo;
     id_tabela_pcp_new = vIdTabelaPcP > 0 ? QString::number(vIdTabelaPcP, 'g', 15) : QString();
     if (vIdTabelaPcP <= 0) {
@@ -118,20 +175,24 @@ void TEntradaProduto::Edit2Exit()
             j.mensagem(u"Não existe OP ativa ou usuário não tem permissão no turno da linha de "
                        u"produção ! Por Favor verifique!"_s,
                        TTipoMensagem::Erro);
-        return;
+        return false;
     }
     const QVariant item = m_ordem.itemLocalizado();
     e.id_item_tabela_pcp = item;
     e.id_item_tabela_pcp_new =
         item.isNull() ? QString() : QString::number(item.toDouble(), 'g', 15);
 
-    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior;
+    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior ||
+                       x.etiquetaInternaPendente();
     if (mudou && j.habilitado(u"Edit2"_s)) {
         s.taras.configuraRecipienteIndustrial(codigo);
         s.taras.sugereRecipienteDoDia();
         s.taras.calculaTaraRecipiente();
         s.lotes.qtdePecaLoteOld = 0;
         j.habilita(u"B_SaldoProducao"_s, !tendal());
+        // A portioned-product label ("F...") is decoded by the readings workflow; no label
+        // read takes the normal path.
+        e.leituraEtiquetaPorcionado = codigo.startsWith(u'F') && x.etiquetaPorcionado().has_value();
 
         TQuery ean;
         ean.SQL() << u"SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, P.UTILIZA_PRE_PESAGEM"_s
@@ -145,7 +206,7 @@ void TEntradaProduto::Edit2Exit()
             j.mensagemEstacao(u"É necessário configurar o código EAN no Cadastro de Produto!"_s,
                               QString(), 15, false);
             j.defineIndice(u"cmbPrioridadeOP"_s, -1);
-            return;
+            return false;
         }
         vUtilizaPrePesagem = ean.FieldByName(u"UTILIZA_PRE_PESAGEM"_s).asFloat() == 1;
 
@@ -163,13 +224,13 @@ void TEntradaProduto::Edit2Exit()
             recusaProduto();
             j.mensagemEstacao(u"O Produto informado está bloqueado. Verifique!"_s, QString(), 15,
                               false);
-            return;
+            return false;
         }
 
         abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, item, codigo, e.Origem);
         const TRegistro& d = s.Q_DetalhesProduto;
         s.lotes.configuraPainelLoteAbate();
-        e.idioma = d.numero(u"ID_IDIOMA"_s);
+        e.idioma_padrao = d.numero(u"ID_IDIOMA"_s);
         if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
             d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
             j.mensagemEstacao(u"Este terminal está configurado para não usar porta serial. É "
@@ -187,7 +248,7 @@ void TEntradaProduto::Edit2Exit()
             }
             const double bruto = d.numero(u"PESO_BRUTO"_s);
             if (!tendal()) {
-                j.defineTexto(u"Label5"_s, d.texto(u"DESCRICAO"_s));
+                mostraDescricao(d.texto(u"DESCRICAO"_s));
                 if (codigo_produto_new_pecas != codigo_produto_old_pecas)
                     pecasPadrao();
                 carregaLoteDoItem();
@@ -228,12 +289,29 @@ void TEntradaProduto::Edit2Exit()
     s.extensao().preparaDataEtiqueta();
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
-    if (j.visivel(u"pnlLoteAbate"_s) && s.Q_DetalhesProduto.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1) {
+    encerraEntrada(codigo);
+    return m_repete;
+}
+
+void TEntradaProduto::encerraEntrada(const QString& codigo)
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TExtensaoEstacao& x = s.extensao();
+    if (!codigo.isEmpty() && j.visivel(u"pnlLoteAbate"_s) &&
+        s.Q_DetalhesProduto.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1) {
         if (s.lotes.Q_LoteAbate().vazio())
             s.lotes.insereLinha();
         j.foca(u"dbeNumeroLote"_s);
     }
-    s.extensao().ajustaControlesPrePesagem();
+    aguardaPesagemConsulta();
+    x.limpaEtiquetaInternaPendente();
+    x.abreGraficosImpressora();
+    if (m_ordem.preencheSeletorVazio(vIdTabelaPcP)) {
+        s.taras.Atualiza_Tara();
+        s.taras.AtualizaPesoPadrao();
+    }
+    x.ajustaControlesPrePesagem();
 }
 
 void TEntradaProduto::carregaLoteDoItem()
@@ -309,8 +387,11 @@ void TEntradaProduto::pecasPadrao()
     const bool informa = s.contexto().informarQtdePecas == 1;
     double pecas = 1;
     bool editavel = false;
+    const auto porcionado = s.extensao().etiquetaPorcionado();
     if (s.extensao().produtoExigeLeituraEtiqueta()) {
         pecas = 1;
+    } else if (s.estado.leituraEtiquetaPorcionado && porcionado) {
+        pecas = porcionado->pecas;
     } else if (d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1 && j.visivel(u"pnlLoteAbate"_s)) {
         pecas = 0;
     } else if (informa) {
@@ -322,8 +403,7 @@ void TEntradaProduto::pecasPadrao()
             pecas = minimo;
     }
     j.defineValor(u"AdrockSpinEdit1"_s, pecas);
-    j.habilita(u"AdrockSpinEdit1"_s, editavel);
-    j.defineCor(u"AdrockSpinEdit1"_s, editavel ? TCorCampo::Branco : TCorCampo::FaceBotao);
+    s.pecasSomenteLeitura(!editavel);
 }
 
 void TEntradaProduto::AdrockSpinEdit1Enter()
@@ -392,10 +472,11 @@ void TEntradaProduto::atualizaDataProducao()
             j.mostra(c, false);
         }
         j.habilita(u"AdrockDateTimeEdit1"_s, false);
+        j.mostra(u"lblFixar"_s, false);
     } else {
         j.habilita(u"cbDataFixa"_s, j.habilitado(u"Checkbox_Data"_s));
-        j.mostra(u"Checkbox_Data"_s, true);
-        j.mostra(u"cbDataFixa"_s, true);
+        for (const QString& c : {u"Checkbox_Data"_s, u"cbDataFixa"_s, u"lblFixar"_s})
+            j.mostra(c, true);
     }
     // The production day follows the server clock and the company's day start.
     data_producao = diaProducao(s.contexto().codigoEmpresa);
@@ -443,6 +524,22 @@ void TEntradaProduto::Checkbox_DataClick()
     const bool sim = j.marcado(u"Checkbox_Data"_s);
     j.habilita(u"AdrockDateTimeEdit1"_s, sim);
     j.habilita(u"cbDataFixa"_s, sim);
+}
+
+void TEntradaProduto::lblDataImpressaoClick()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (!j.habilitado(u"Checkbox_Data"_s) || !j.visivel(u"Checkbox_Data"_s))
+        return;
+    j.marca(u"Checkbox_Data"_s, !j.marcado(u"Checkbox_Data"_s));
+    Checkbox_DataClick();
+}
+
+void TEntradaProduto::lblFixarClick()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    if (j.habilitado(u"cbDataFixa"_s) && j.visivel(u"cbDataFixa"_s))
+        j.marca(u"cbDataFixa"_s, !j.marcado(u"cbDataFixa"_s));
 }
 
 } // namespace norva

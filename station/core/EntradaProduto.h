@@ -18,6 +18,9 @@ public:
     // The located item; Null when none.
     virtual QVariant itemLocalizado() const = 0;
     virtual void LocalizaProximaOrdem() = 0;
+    // The order list has rows and its selector shows none: it shows that order. True when
+    // the selector was empty.
+    virtual bool preencheSeletorVazio(double /*ordem*/) { return false; }
 };
 
 // Production start (F1), the product field and the pieces field, and the production and
@@ -31,6 +34,9 @@ public:
     void Edit2Enter();
     void Edit2Change();
     void Edit2Exit();
+    // Product entry asked by the product grid, the search, the reader or the order search;
+    // asked while an entry runs (an EAN code translated), that entry starts over.
+    void entradaProduto();
 
     void AdrockSpinEdit1Enter();
     void AdrockSpinEdit1Change();
@@ -42,6 +48,9 @@ public:
     void AdrockDateTimeEdit1PropertiesChange();
     void AdrockDateTimeEdit1Exit();
     void Checkbox_DataClick();
+    // Clicks on the labels of the print-date boxes.
+    void lblDataImpressaoClick();
+    void lblFixarClick();
 
     double vIdTabelaPcP = 0;
     QString id_tabela_pcp_new;
@@ -54,6 +63,12 @@ public:
     QDate p_data;
 
 private:
+    // Steps of Edit2Exit for the code in the field; true when the entry must start over.
+    bool entra(const QString& codigoAnterior, const QString& itemAnterior);
+    void encerraEntrada(const QString& codigo);
+    // The polled scale waits for a weight request.
+    void aguardaPesagemConsulta();
+    void mostraDescricao(const QString& descricao);
     // A refused product: reading off, lot labels emptied, back to the product field.
     void recusaProduto();
     void carregaLoteDoItem();
@@ -62,6 +77,11 @@ private:
 
     TEstacao& m_estacao;
     TOrdemEntrada& m_ordem;
+    bool m_emEntrada = false;
+    bool m_repete = false;
 };
+
+// Point size of the product description: 24 up to 30 characters, 21 up to 40, 18 above.
+int tamanhoFonteDescricao(qsizetype caracteres);
 
 } // namespace norva

@@ -79,7 +79,7 @@ void TEstacao::FormShow()
 
         m_extensao.abreOrdensProducao();
         estado.nomeTerminal = NomeTerminal();
-        m_extensao.configuraPainelLoteAbate();
+        lotes.configuraPainelLoteAbate();
         m_extensao.preparaLoteOrdem(0);
         m_janela.habilita(u"edtEtiqueta"_s, false);
         m_janela.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
@@ -302,9 +302,8 @@ void TEstacao::verificaPesoPadraoUsuario()
         m_janela.mostra(u"CheckBox5"_s, usa.toDouble() == 1);
 }
 
-void TEstacao::verificaCodigoFabrica()
+void TEstacao::abreParametroNumeroEtiqueta()
 {
-    estado.vEmpresaEtiqueta = m_contexto.codigoFabrica;
     TQuery q;
     q.SQL() << u"SELECT /*PRG# 4902*/ p.*, e.sif"_s
             << u"  FROM norva_pcp.parametro_numero_etiqueta p, norva_fis.empresa e"_s
@@ -313,8 +312,17 @@ void TEstacao::verificaCodigoFabrica()
     q.ParamByName(u"codigo_empresa"_s).setAsFloat(m_contexto.codigoEmpresa);
     q.Open();
     Q_ParametroNumeroEtiqueta.le(q);
-    if (estado.vEmpresaEtiqueta.trimmed().isEmpty() &&
-        Q_ParametroNumeroEtiqueta.numero(u"IMPRIME_EMPRESA"_s) == 1) {
+}
+
+void TEstacao::verificaCodigoFabrica()
+{
+    estado.vEmpresaEtiqueta = m_contexto.codigoFabrica;
+    abreParametroNumeroEtiqueta();
+    // Box numbers end with the code read as a number: a code that is none would fail every
+    // label, so it is refused here like a missing one.
+    double numero = 0;
+    if (Q_ParametroNumeroEtiqueta.numero(u"IMPRIME_EMPRESA"_s) == 1 &&
+        !tryStrToFloat(estado.vEmpresaEtiqueta, &numero)) {
         m_janela.mensagem(
             u"É necessário preencher o Código de Fábrica no Cadastro de Linhas de Produção!"_s,
             TTipoMensagem::Erro);
@@ -391,6 +399,12 @@ void TEstacao::Habilita_Desabilita_Botoes(int situacao)
     j.habilita(u"edtEtiqueta"_s, true);
     j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
     estado.AbortaProcesso = true;
+}
+
+void TEstacao::pecasSomenteLeitura(bool sim)
+{
+    m_janela.somenteLeitura(u"AdrockSpinEdit1"_s, sim);
+    m_janela.defineCor(u"AdrockSpinEdit1"_s, sim ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
 }
 
 void TEstacao::confirmaPesagemEstavel()

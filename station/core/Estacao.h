@@ -47,6 +47,9 @@ public:
     void aplicaDireitosEstorno();
     // 1 opens product entry, 0 closes it.
     void Habilita_Desabilita_Botoes(int situacao);
+    // The pieces field read-only (the lots, the labels or the line give the pieces), greyed,
+    // or typed by the operator.
+    void pecasSomenteLeitura(bool sim);
     void confirmaPesagemEstavel();
 
     // Production may start: this workstation has scales and the start-up completed.
@@ -59,6 +62,8 @@ public:
     void preparaBalancas();
     void verificaPesoPadraoUsuario();
     void verificaCodigoFabrica();
+    // The box-number parameters of the line's company with the company's sif.
+    void abreParametroNumeroEtiqueta();
 
     // The process type is neither deboning nor "embutidos" (where confirm stays available).
     bool origemSemConfirmacaoLivre() const;

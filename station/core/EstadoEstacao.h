@@ -79,6 +79,19 @@ struct TEstadoEstacao
     double vTaraTotalRecipiente = 0;
     double vTaraTotalVara = 0;
     double vPesoPadraoReal = 0;
+
+    // The label request.
+    // The product's label language, taken on product entry; idioma, when not 0, replaces it.
+    double idioma_padrao = 0;
+    // Pieces of the confirmed box.
+    double p_quantidade = 0;
+    // The pre-label read (with vPreEtiquetasID).
+    QString vPreEtiquetasEtiqueta;
+    double vPreEtiquetasQtdePecas = 0;
+    // The open pallet; 0 when none.
+    double nId_Pallet = 0;
+    // Quoted box numbers of a multiple-label run, joined by " , ".
+    QString clausula_in;
 };
 
 } // namespace norva

@@ -6,10 +6,11 @@
 
 namespace norva {
 
-// A portioned-product label read into the product field: its net weight.
+// A portioned-product label read into the product field: its net weight and pieces.
 struct TEtiquetaPorcionadoLida
 {
     double pesoLiquido = 0;
+    double pecas = 0;
 };
 
 // What the change-of-lot dialog hands back: the lot fields it wrote when the typed number was
@@ -51,7 +52,6 @@ public:
     virtual void preparaDataEtiqueta() {}
     virtual void ajustaControlesPrePesagem() {}
     virtual void VerificaQuantidadeProduzida() {}
-    virtual void configuraPainelLoteAbate() {}
     virtual void B_ProducaoClick() {}
     virtual void btnProdutoClick() {}
     virtual void BitBtn3Click() {}
@@ -69,6 +69,15 @@ public:
     virtual bool conferenciaAssumePecas() const { return false; }
     virtual std::optional<TEtiquetaPorcionadoLida> etiquetaPorcionado() const { return {}; }
     virtual void btnLerPreEtiquetaClick() {}
+    // The internal labels read for the product in the field, and the 22-character code of
+    // one read but not yet taken by product entry.
+    virtual int etiquetasInternasLidas() const { return 0; }
+    virtual void descartaEtiquetasInternas() {}
+    virtual bool etiquetaInternaPendente() const { return false; }
+    virtual void limpaEtiquetaInternaPendente() {}
+
+    // Graphics: the printer-graphics list, reopened after each product.
+    virtual void abreGraficosImpressora() {}
 
     // Pallets.
     virtual void b_palletClick() {}

@@ -15,6 +15,8 @@ enum class TCorCampo
     TextoAzul,
     TextoMarinho,
     TextoVermelho,
+    // A read-only field: button face with shadowed text (a white field's text is black).
+    FaceBotaoSombra,
 };
 
 enum class TTipoMensagem
@@ -64,6 +66,13 @@ public:
     virtual bool perguntaEstacao(const QString& texto, int fonte) = 0;
     // The release login; true when the user connected.
     virtual bool loginLiberacao() = 0;
+    // Edits that take the focus but not the operator's typing.
+    virtual void somenteLeitura(const QString& controle, bool sim) = 0;
+    virtual bool eSomenteLeitura(const QString& controle) const = 0;
+    // Point size of a label's text.
+    virtual void defineTamanhoFonte(const QString& controle, int pontos) = 0;
+    // A message box asking Yes or No; true for Yes.
+    virtual bool confirma(const QString& texto) = 0;
 };
 
 } // namespace norva

@@ -17,13 +17,17 @@ QVariant TLotesAbateModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
     const TLinhaLoteAbate& l = m_linhas[size_t(index.row())];
-    return index.column() == 0 ? QVariant(l.sequencia) : QVariant(l.quantidadePeca);
+    if (index.column() == 1)
+        return l.quantidadePeca;
+    return m_vista == Vista::Resumo ? QVariant(l.numeroLote) : QVariant(l.sequencia);
 }
 
 QVariant TLotesAbateModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
+    if (m_vista == Vista::Resumo)
+        return section == 0 ? QStringLiteral("Lote Abate") : QStringLiteral("Quantidade");
     return section == 0 ? QStringLiteral("Número Lote") : QStringLiteral("Qtd de peças");
 }
 

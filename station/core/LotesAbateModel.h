@@ -21,7 +21,14 @@ struct TLinhaLoteAbate
 class TLotesAbateModel : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    // Resumo: the slaughter lots of the boxes labelled since the product was entered
+    // (Q_ResumoLote), columns "Lote Abate" (the lot's number) and "Quantidade".
+    enum class Vista
+    {
+        Entrada,
+        Resumo,
+    };
+    explicit TLotesAbateModel(Vista vista = Vista::Entrada) : m_vista(vista) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +47,7 @@ public:
     int linhaDaSequencia(const QString& sequencia) const;
 
 private:
+    Vista m_vista;
     std::vector<TLinhaLoteAbate> m_linhas;
 };
 

@@ -311,16 +311,16 @@ void TLotesEstacao::configuraPainelLoteAbate()
         mostra = destinoExigeLoteAbate();
     j.mostra(u"pnlLoteAbate"_s, mostra);
     j.mostra(u"pnlResumoLote"_s, mostra);
+    // Read-only, not disabled: whether the field takes the focus is product entry's
+    // business (closed entry keeps it disabled).
     if (mostra) {
         // The slaughter lots give the pieces.
-        j.habilita(u"AdrockSpinEdit1"_s, false);
-        j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::FaceBotao);
+        s.pecasSomenteLeitura(true);
+        m_resumoLote.limpa();
         return;
     }
-    const bool pecas =
-        s.contexto().informarQtdePecas == 1 && !s.extensao().produtoExigeLeituraEtiqueta();
-    j.habilita(u"AdrockSpinEdit1"_s, pecas);
-    j.defineCor(u"AdrockSpinEdit1"_s, pecas ? TCorCampo::Branco : TCorCampo::FaceBotao);
+    s.pecasSomenteLeitura(s.contexto().informarQtdePecas != 1 ||
+                          s.extensao().produtoExigeLeituraEtiqueta());
 }
 
 void TLotesEstacao::GroupBox3Enter()

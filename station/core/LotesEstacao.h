@@ -47,6 +47,9 @@ public:
     bool emEdicao() const { return m_edicao != Edicao::Nenhuma; }
     int linhaAtual() const { return m_atual; }
     TLotesAbateModel& Q_LoteAbate() { return m_lotesAbate; }
+    // The slaughter lots of the boxes labelled since the area was shown; the confirmation of
+    // a weighing appends the rows it hands to the label.
+    TLotesAbateModel& Q_ResumoLote() { return m_resumoLote; }
 
     double parametro_lote = 0;
     double valida_qtde_peca = 0;
@@ -73,6 +76,7 @@ private:
 
     TEstacao& m_estacao;
     TLotesAbateModel m_lotesAbate;
+    TLotesAbateModel m_resumoLote{TLotesAbateModel::Vista::Resumo};
     int m_atual = -1;
     Edicao m_edicao = Edicao::Nenhuma;
 };

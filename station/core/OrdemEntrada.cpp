@@ -20,6 +20,15 @@ void TOrdemEntradaProducao::LocalizaProximaOrdem()
     leItem();
 }
 
+bool TOrdemEntradaProducao::preencheSeletorVazio(double ordem)
+{
+    TOrdensModel& ordens = m_ordem.Q_OrdemProducao();
+    if (ordens.rowCount() == 0 || ordens.atual() >= 0)
+        return false;
+    ordens.setAtual(ordens.localiza(ordem));
+    return true;
+}
+
 void TOrdemEntradaProducao::leItem()
 {
     // The product's open item of the located order, the first by production priority.

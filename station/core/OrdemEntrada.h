@@ -15,6 +15,7 @@ public:
     double LocalizaOrdemProducao(const QString& codigoProduto) override;
     QVariant itemLocalizado() const override { return m_item; }
     void LocalizaProximaOrdem() override;
+    bool preencheSeletorVazio(double ordem) override;
 
 private:
     void leItem();

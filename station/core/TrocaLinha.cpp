@@ -109,7 +109,7 @@ void trocaLinha(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
     estacao.verificaPesoPadraoUsuario();
     estacao.verificaCodigoFabrica();
     estacao.aplicaDireitosEstorno();
-    x.configuraPainelLoteAbate();
+    estacao.lotes.configuraPainelLoteAbate();
     j.habilita(u"edtEtiqueta"_s, false);
     j.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
     j.mostra(u"btnCarregarGRF"_s, false);

@@ -1,6 +1,7 @@
 #include "ExtensaoOrdem.h"
 
 #include "DataEtiqueta.h"
+#include "EntradaProduto.h"
 #include "Estacao.h"
 #include "GrupoRastreabilidade.h"
 #include "Guarda.h"
@@ -32,7 +33,23 @@ bool TJanelaOrdemEstacao::campoProdutoHabilitado() const
 
 void TJanelaOrdemEstacao::defineCampoProduto(const QString& texto)
 {
+    const bool mudou = m_janela.texto(QStringLiteral("Edit2")) != texto;
     m_janela.defineTexto(QStringLiteral("Edit2"), texto);
+    // A code put into the field changes it as typing does.
+    if (mudou && m_entrada)
+        m_entrada->Edit2Change();
+}
+
+void TJanelaOrdemEstacao::entradaProduto()
+{
+    if (m_entrada)
+        m_entrada->entradaProduto();
+}
+
+void TJanelaOrdemEstacao::entraCampoProduto()
+{
+    if (m_entrada)
+        m_entrada->Edit2Enter();
 }
 
 void TJanelaOrdemEstacao::mensagem(const QString& texto, int fonte)
@@ -71,7 +88,7 @@ void TJanelaOrdemEstacao::mostraDataAbate(bool visivel, const std::optional<QDat
 
 void TJanelaOrdemEstacao::configuraPainelLoteAbate()
 {
-    m_resto.configuraPainelLoteAbate();
+    m_estacao.lotes.configuraPainelLoteAbate();
 }
 
 bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const QString& codigo)
@@ -178,20 +195,27 @@ void TExtensaoOrdem::VerificaQuantidadeProduzida()
 
 namespace norva {
 
+void TExtensaoOrdem::atualizaRastreabilidade()
+{
+    const TEstadoEstacao& e = m_estacao.estado;
+    const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
+    if (!m_rastreabilidade)
+        return;
+    m_rastreabilidade->setVisible(e.controlePecas);
+    if (e.controlePecas && detalhes.aberto() && !detalhes.vazio()) {
+        m_rastreabilidade->mostra(
+            abreRastreabilidadePecas(detalhes.texto(QStringLiteral("CODIGO_PRODUTO")),
+                                     detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP"))));
+    }
+}
+
 void TExtensaoOrdem::preparaDataEtiqueta()
 {
     TEstadoEstacao& e = m_estacao.estado;
     TJanelaEstacao& j = m_estacao.janela();
     const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
     const bool comDetalhes = detalhes.aberto() && !detalhes.vazio();
-    if (m_rastreabilidade) {
-        m_rastreabilidade->setVisible(e.controlePecas);
-        if (e.controlePecas && comDetalhes) {
-            m_rastreabilidade->mostra(
-                abreRastreabilidadePecas(detalhes.texto(QStringLiteral("CODIGO_PRODUTO")),
-                                         detalhes.numero(QStringLiteral("ID_ITEM_TABELA_PCP"))));
-        }
-    }
+    atualizaRastreabilidade();
 
     TEntradaDataEtiqueta entrada;
     entrada.tipoProcessoTendal = m_estacao.contexto().v_origem == u"T";

@@ -8,6 +8,7 @@
 
 namespace norva {
 
+class TEntradaProduto;
 class TEstacao;
 class TGrupoRastreabilidade;
 class TJanelaEstacao;
@@ -34,11 +35,16 @@ public:
     void configuraPainelLoteAbate() override;
     bool identificaProdutoPorCodigoBarras() const override;
     bool reabreDetalhesProduto(double ordem, double item, const QString& codigo) override;
+    void entradaProduto() override;
+    void entraCampoProduto() override;
+    void limpaProdutoEtiquetaInterna() override { m_resto.limpaEtiquetaInternaPendente(); }
+    void defineEntrada(TEntradaProduto& entrada) { m_entrada = &entrada; }
 
 private:
     TJanelaEstacao& m_janela;
     TEstacao& m_estacao;
     TExtensaoEstacao& m_resto;
+    TEntradaProduto* m_entrada = nullptr;
 };
 
 // The station's extension with the order and product selection built in: the order list,
@@ -53,12 +59,16 @@ public:
     TOrdemProducao& ordem() { return m_ordem; }
     TGrupoRastreabilidade* grupoRastreabilidade() { return m_rastreabilidade; }
     TLigacaoOrdem* ligacao() { return m_ligacao.get(); }
+    // The product field's handlers the grid, the search and the reader run.
+    void ligaEntrada(TEntradaProduto& entrada) { m_janelaOrdem.defineEntrada(entrada); }
     // Once the window's controls exist; the traceability group starts hidden.
     void liga(TSessaoEstacao& sessao, const TControlesOrdem& controles,
               TGrupoRastreabilidade* rastreabilidade);
     // After a product entry: the traceability group follows piece control, and the
     // print-date switches follow the line, the order item, the operator and the reading.
-    void preparaDataEtiqueta();
+    void preparaDataEtiqueta() override;
+    // The traceability group, shown under piece control and read again for the product.
+    void atualizaRastreabilidade();
 
     void abreOrdensProducao() override;
     void preparaLoteOrdem(int modo) override;
@@ -72,7 +82,6 @@ public:
     void abreLeitorSerial() override { m_resto.abreLeitorSerial(); }
     void fechaLeitor() override { m_resto.fechaLeitor(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
-    void configuraPainelLoteAbate() override { m_resto.configuraPainelLoteAbate(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
     void BitBtn3Click() override { m_resto.BitBtn3Click(); }
     std::optional<TTrocaLote> informaLote() override { return m_resto.informaLote(); }
@@ -91,6 +100,11 @@ public:
         return m_resto.etiquetaPorcionado();
     }
     void btnLerPreEtiquetaClick() override { m_resto.btnLerPreEtiquetaClick(); }
+    int etiquetasInternasLidas() const override { return m_resto.etiquetasInternasLidas(); }
+    void descartaEtiquetasInternas() override { m_resto.descartaEtiquetasInternas(); }
+    bool etiquetaInternaPendente() const override { return m_resto.etiquetaInternaPendente(); }
+    void limpaEtiquetaInternaPendente() override { m_resto.limpaEtiquetaInternaPendente(); }
+    void abreGraficosImpressora() override { m_resto.abreGraficosImpressora(); }
     void b_palletClick() override { m_resto.b_palletClick(); }
     void b_reabrirpalletClick() override { m_resto.b_reabrirpalletClick(); }
     void B_UltimaEtiquetaClick() override { m_resto.B_UltimaEtiquetaClick(); }

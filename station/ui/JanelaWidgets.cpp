@@ -7,6 +7,7 @@
 #include "TNumEdit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -159,12 +160,17 @@ void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
     switch (cor) {
     case TCorCampo::Branco:
         paleta.setColor(QPalette::Base, Qt::white);
+        paleta.setColor(QPalette::Text, Qt::black);
         break;
     case TCorCampo::Cinza:
         paleta.setColor(QPalette::Base, QColor(0xc0, 0xc0, 0xc0));
         break;
     case TCorCampo::FaceBotao:
         paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
+        break;
+    case TCorCampo::FaceBotaoSombra:
+        paleta.setColor(QPalette::Base, w->palette().color(QPalette::Button));
+        paleta.setColor(QPalette::Text, w->palette().color(QPalette::Dark));
         break;
     case TCorCampo::TextoAzul:
     case TCorCampo::TextoMarinho:
@@ -245,6 +251,45 @@ bool TJanelaWidgets::loginLiberacao()
     TF_LoginLiberacaoPesagemDesossa login(m_janela);
     ExecutaModal(login);
     return login.Conected;
+}
+
+} // namespace norva
+
+namespace norva {
+
+void TJanelaWidgets::somenteLeitura(const QString& c, bool sim)
+{
+    QWidget* w = controle(c);
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        s->setReadOnly(sim);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setReadOnly(sim);
+    else
+        throw Exception(QStringLiteral("O controle %1 não se edita").arg(c));
+}
+
+bool TJanelaWidgets::eSomenteLeitura(const QString& c) const
+{
+    QWidget* w = controle(c);
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        return s->isReadOnly();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->isReadOnly();
+    throw Exception(QStringLiteral("O controle %1 não se edita").arg(c));
+}
+
+void TJanelaWidgets::defineTamanhoFonte(const QString& c, int pontos)
+{
+    QWidget* w = controle(c);
+    QFont letra = w->font();
+    letra.setPointSize(pontos);
+    w->setFont(letra);
+}
+
+bool TJanelaWidgets::confirma(const QString& texto)
+{
+    return MessageDlg(texto, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 } // namespace norva

@@ -42,6 +42,10 @@ public:
                          bool vermelho) override;
     bool perguntaEstacao(const QString& texto, int fonte) override;
     bool loginLiberacao() override;
+    void somenteLeitura(const QString& c, bool sim) override;
+    bool eSomenteLeitura(const QString& c) const override;
+    void defineTamanhoFonte(const QString& c, int pontos) override;
+    bool confirma(const QString& texto) override;
 
 private:
     QWidget* m_janela;

@@ -1,5 +1,6 @@
 #include "TF_ImpressaoEtiquetas.h"
 
+#include "ComponentesEstacao.h"
 #include "ExtensaoEstacao.h"
 #include "GrupoRastreabilidade.h"
 #include "LigacaoOrdem.h"
@@ -45,6 +46,18 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     auto* rastreabilidade = new TGrupoRastreabilidade(m_ui->grpResumo);
     m_ui->grpResumo->layout()->addWidget(rastreabilidade);
     m_extensaoOrdem.liga(m_sessao, ordem, rastreabilidade);
+    // What a label job refreshes; pallets, readings and balance come with their windows.
+    TComponentesEmissao componentes;
+    componentes.Q_Resumo =
+        new TConsultaReaberta(this, [this] { m_extensao.BuscaResumoProducao(); });
+    componentes.Q_Rastreabilidade =
+        new TConsultaReaberta(this, [this] { m_extensaoOrdem.atualizaRastreabilidade(); });
+    // Shown by the job for a moment after each good label.
+    m_ui->pnlEtiquetaExpedida->setText(QStringLiteral("Pesagem"));
+    m_ui->pnlEtiquetaExpedida->hide();
+    componentes.pnlEtiquetaExpedida = new TPainelWidget(m_ui->pnlEtiquetaExpedida);
+    m_emissao.setComponentes(componentes);
+    m_extensaoOrdem.ligaEntrada(m_entrada);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     m_estacao.balanca.defineDispositivos(m_sessao.listaBalancas, &m_sessao);
     // Called inside the handler that caught the exception.
@@ -119,6 +132,10 @@ void TF_ImpressaoEtiquetas::conectaControles()
     clique(u.Checkbox_Data, [&entrada] { entrada.Checkbox_DataClick(); });
     TLotesEstacao& lotes = m_estacao.lotes;
     u.DBCtrlGrid2->setModel(&lotes.Q_LoteAbate());
+    u.grdResumoLote->setModel(&lotes.Q_ResumoLote());
+    // Clicking the print-date labels works the boxes beside them.
+    u.lblDataImpressao->installEventFilter(this);
+    u.lblFixar->installEventFilter(this);
     conecta(u.dbeNumeroLote, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
     conecta(u.dbeQuantidadePecas, &QLineEdit::textEdited, this, [&lotes] { lotes.editaLinha(); });
     u.dbeNumeroLote->installEventFilter(this);
@@ -131,6 +148,12 @@ void TF_ImpressaoEtiquetas::conectaControles()
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* objeto, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (objeto == m_ui->lblDataImpressao)
+            executaProtegido(this, [this] { m_entrada.lblDataImpressaoClick(); });
+        else if (objeto == m_ui->lblFixar)
+            executaProtegido(this, [this] { m_entrada.lblFixarClick(); });
+    }
     // The window coming back to the front is no entering of a field.
     if (event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
@@ -319,6 +342,11 @@ TContextoEstacao contextoDaSessao(TSessaoEstacao& sessao)
         c.tipoPermissaoEstorno = texto(direitos.valor(0, coluna));
     c.v_origem = sessao.v_origem;
     c.arquivo_balanca = sessao.arquivo_balanca;
+    c.portaImpressora = sessao.portaImpressora.trimmed();
+    if (sessao.UsandoLocalProducao && sessao.ID_Local_Producao >= 0)
+        c.idLocalProducao = double(sessao.ID_Local_Producao);
+    c.obrigaOrdemRecebimentoOp =
+        sessao.linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP")).toDouble() == 1;
     return c;
 }
 

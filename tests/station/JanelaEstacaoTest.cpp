@@ -3,6 +3,7 @@
 #include "FabricaEstacao.h"
 #include "FormatSettings.h"
 #include "JanelaMemoria.h"
+#include "LigacaoOrdem.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasLogin.h"
 #include "TelaTeste.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSpinBox>
 #include <QTest>
 #include <cstdio>
@@ -323,4 +325,55 @@ TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
     QTRY_COMPARE(static_cast<QLabel*>(controle(janela, "lblPesoBruto"))->text(), "12.500");
     QTRY_VERIFY(static_cast<QAbstractButton*>(controle(janela, "LedConfirma"))->isChecked());
     EXPECT_TRUE(mensagens->empty());
+}
+
+// Choosing the product in the product grid runs product entry as typing the code does.
+TEST_F(JanelaEstacaoTest, ChoosingAProductInTheGridRunsProductEntry)
+{
+    test::BalancaDemo balanca("zero:1000000");
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    janela.B_ProducaoClick();
+    // The demo order's products, as the step panel lists them.
+    janela.extensaoOrdem().ligacao()->produtos().atualiza(100, 0, 0, "ESTACAO01",
+                                                          TOrdemProdutosProcesso(0));
+    controle(janela, "pnlProcesso")->show();
+    auto* grade = static_cast<QListView*>(controle(janela, "ctrlProdutos"));
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    ASSERT_TRUE(controle(janela, "Label5")->property("text").toString().isEmpty());
+
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(0, 0)).center());
+
+    EXPECT_TRUE(mensagens->empty());
+    EXPECT_EQ(static_cast<QLineEdit*>(controle(janela, "Edit2"))->text(), "1001");
+    const TRegistro& detalhes = janela.estacao().Q_DetalhesProduto;
+    ASSERT_FALSE(detalhes.vazio());
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label5"))->text(),
+              detalhes.texto("DESCRICAO"));
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label22"))->text(), "42");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "Label16"))->text(), "LOTE DEMO");
+    EXPECT_EQ(static_cast<QLabel*>(controle(janela, "lblTara"))->text(), "0.600");
+    EXPECT_EQ(controle(janela, "Label5")->font().pointSize(),
+              tamanhoFonteDescricao(detalhes.texto("DESCRICAO").size()));
+    auto* pecas = static_cast<QSpinBox*>(controle(janela, "AdrockSpinEdit1"));
+    EXPECT_TRUE(pecas->isEnabled());
+    EXPECT_FALSE(pecas->isReadOnly()) << "the demo line asks for pieces";
+}
+
+// A click on "Fixar" works the box beside it only while the box can be used.
+TEST_F(JanelaEstacaoTest, ClickOnTheFixLabelTogglesItsBox)
+{
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    auto* fixar = static_cast<QLabel*>(controle(janela, "lblFixar"));
+    auto* caixa = static_cast<QAbstractButton*>(controle(janela, "cbDataFixa"));
+    for (bool habilitada : {true, false}) {
+        SCOPED_TRACE(habilitada);
+        caixa->setVisible(true);
+        caixa->setEnabled(habilitada);
+        caixa->setChecked(false);
+        QTest::mouseClick(fixar, Qt::LeftButton);
+        EXPECT_EQ(caixa->isChecked(), habilitada);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 namespace norva::test {
@@ -25,6 +26,8 @@ public:
         int indice = -1;
         TCorCampo cor = TCorCampo::Branco;
         int altura = 0;
+        bool somenteLeitura = false;
+        int fonte = 0;
     };
     struct Mensagem
     {
@@ -77,6 +80,20 @@ public:
         ++loginsLiberacao;
         return liberacaoConecta;
     }
+    void somenteLeitura(const QString& c, bool sim) override
+    {
+        m_controles[c].somenteLeitura = sim;
+    }
+    bool eSomenteLeitura(const QString& c) const override { return (*this)[c].somenteLeitura; }
+    void defineTamanhoFonte(const QString& c, int pontos) override
+    {
+        m_controles[c].fonte = pontos;
+    }
+    bool confirma(const QString& texto) override
+    {
+        confirmacoes << texto;
+        return respostaConfirma;
+    }
 
     QStringList textosMensagens() const
     {
@@ -99,6 +116,8 @@ public:
     std::vector<MensagemEstacao> mensagensEstacao;
     bool liberacaoConecta = false;
     bool respostaSim = false;
+    QStringList confirmacoes;
+    bool respostaConfirma = false;
     int loginsLiberacao = 0;
 
 private:
@@ -115,7 +134,12 @@ public:
     {
         chamadas << QStringLiteral("iniciaControleParadas");
     }
-    void BuscaResumoProducao() override { chamadas << QStringLiteral("BuscaResumoProducao"); }
+    void BuscaResumoProducao() override
+    {
+        chamadas << QStringLiteral("BuscaResumoProducao");
+        if (falhaResumo)
+            throw std::runtime_error("summary unreadable");
+    }
     void VerificaQuantidadeProduzida() override
     {
         chamadas << QStringLiteral("VerificaQuantidadeProduzida");
@@ -148,10 +172,26 @@ public:
         chamadas << QStringLiteral("informaLote");
         return troca;
     }
+    int etiquetasInternasLidas() const override { return etiquetasInternas; }
+    void descartaEtiquetasInternas() override
+    {
+        chamadas << QStringLiteral("descartaEtiquetasInternas");
+        etiquetasInternas = 0;
+    }
+    bool etiquetaInternaPendente() const override { return etiquetaPendente; }
+    void limpaEtiquetaInternaPendente() override
+    {
+        chamadas << QStringLiteral("limpaEtiquetaInternaPendente");
+        etiquetaPendente = false;
+    }
+    void abreGraficosImpressora() override { chamadas << QStringLiteral("abreGraficosImpressora"); }
 
     QStringList chamadas;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
     std::optional<TTrocaLote> troca;
+    bool falhaResumo = false;
+    int etiquetasInternas = 0;
+    bool etiquetaPendente = false;
 };
 
 } // namespace norva::test

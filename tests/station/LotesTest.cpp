@@ -1,5 +1,7 @@
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
+#include "OrdemProducao.h"
+#include "TrocaLinha.h"
 
 using namespace norva;
 using norva::test::EstacaoTest;
@@ -303,16 +305,48 @@ TEST_F(LotesTest, OperatorChosenLotStaysUntilTheButtonIsPressedAgain)
     EXPECT_FALSE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
 }
 
-TEST_F(LotesTest, SlaughterLotAreaFollowsTheOrderItem)
+// The area makes the pieces read-only; it never opens the field that closed entry disabled,
+// whether start-up, a line change or product entry configures it.
+TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
 {
-    for (int loteAbate : {1, 0}) {
-        SCOPED_TRACE(loteAbate);
+    EXPECT_FALSE(janela.visivel("pnlLoteAbate"));
+    EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1")) << "closed after start-up";
+    EXPECT_FALSE(janela.eSomenteLeitura("AdrockSpinEdit1")) << "the demo line asks for pieces";
+
+    struct Caso
+    {
+        int loteAbate;
+        int informaPecas;
+        bool area;
+        bool somenteLeitura;
+    } const casos[] = {
+        {1, 1, true, true},
+        {0, 1, false, false},
+        {0, 0, false, true},
+    };
+    TJanelaOrdem semJanela;
+    TOrdemProducao ordem(semJanela);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.loteAbate << " " << c.informaPecas);
         scratch->exec(QString("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = %1")
-                          .arg(loteAbate));
+                          .arg(c.loteAbate));
         abreProdutoDaOrdem();
-        estacao->lotes.configuraPainelLoteAbate();
-        EXPECT_EQ(janela.visivel("pnlLoteAbate"), loteAbate == 1);
-        EXPECT_EQ(janela.visivel("pnlResumoLote"), loteAbate == 1);
-        EXPECT_EQ(janela.habilitado("AdrockSpinEdit1"), loteAbate == 0);
+        estacao->lotes.Q_ResumoLote().limpa();
+        estacao->lotes.Q_ResumoLote().acrescenta({"3", 1234, 900, 12});
+        TContextoEstacao linha = test::contextoDemo();
+        linha.informarQtdePecas = c.informaPecas;
+        trocaLinha(*estacao, ordem, linha);
+        EXPECT_EQ(janela.visivel("pnlLoteAbate"), c.area);
+        EXPECT_EQ(janela.visivel("pnlResumoLote"), c.area);
+        EXPECT_EQ(janela.eSomenteLeitura("AdrockSpinEdit1"), c.somenteLeitura);
+        EXPECT_EQ(janela["AdrockSpinEdit1"].cor,
+                  c.somenteLeitura ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
+        EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
+        // Shown anew, the summary starts empty.
+        EXPECT_EQ(estacao->lotes.Q_ResumoLote().rowCount(), c.area ? 0 : 1);
     }
+    const TLotesAbateModel& resumo = estacao->lotes.Q_ResumoLote();
+    EXPECT_EQ(resumo.headerData(0, Qt::Horizontal).toString(), "Lote Abate");
+    estacao->lotes.Q_ResumoLote().acrescenta({"3", 1234, 900, 12});
+    EXPECT_EQ(resumo.data(resumo.index(0, 0)).toDouble(), 1234);
 }

@@ -3,6 +3,9 @@
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
 
+#include <functional>
+#include <utility>
+
 using namespace norva;
 using norva::test::EstacaoTest;
 
@@ -28,8 +31,17 @@ struct OrdemFalsa : TOrdemEntrada
     double ordem = 100;
     QVariant item = 1000.0;
     int proximas = 0;
+    QStringList procurados;
+    // Runs inside the search (the EAN table's translation).
+    std::function<void()> durante;
 
-    double LocalizaOrdemProducao(const QString&) override { return ordem; }
+    double LocalizaOrdemProducao(const QString& codigo) override
+    {
+        procurados << codigo;
+        if (durante)
+            std::exchange(durante, nullptr)();
+        return ordem;
+    }
     QVariant itemLocalizado() const override { return item; }
     void LocalizaProximaOrdem() override { ++proximas; }
 };
@@ -156,8 +168,9 @@ TEST_F(ProdutoTest, ProductNotInTheOrderAsksWhetherToLookForAnother)
         EXPECT_EQ(ordem.proximas, sim ? 1 : 0);
         EXPECT_EQ(janela.texto("Label5"), "");
         EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
-        if (!sim)
+        if (!sim) {
             EXPECT_EQ(janela.focado, "Edit2");
+        }
     }
 }
 
@@ -193,7 +206,9 @@ TEST_F(ProdutoTest, PiecesDefaultFollowsTheLineAndTheProductsLimits)
         abreDetalhesProduto(estacao->Q_DetalhesProduto, 100, 1000.0, "1001", "P");
         e.pecasPadrao();
         EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.pecas);
-        EXPECT_EQ(janela.habilitado("AdrockSpinEdit1"), c.editavel);
+        EXPECT_EQ(janela.eSomenteLeitura("AdrockSpinEdit1"), !c.editavel);
+        EXPECT_EQ(janela["AdrockSpinEdit1"].cor,
+                  c.editavel ? TCorCampo::Branco : TCorCampo::FaceBotaoSombra);
     }
 }
 
@@ -255,4 +270,144 @@ TEST_F(ProdutoTest, ProductionDayBeginsAtTheCompanysDayStartOnTheServerClock)
     ASSERT_EQ(janela.mensagens.size(), 1u);
     EXPECT_EQ(janela.mensagens[0].texto, " Data Não Pode Ser Maior Que A Atual !");
     EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
+}
+
+TEST_F(ProdutoTest, DescriptionFontShrinksWithItsLength)
+{
+    struct Caso
+    {
+        int caracteres;
+        int fonte;
+    } const casos[] = {{30, 24}, {31, 21}, {40, 21}, {41, 18}};
+    inicia();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caracteres);
+        scratch->exec(QString("update norva_ven.produto set descricao = repeat('D', %1) "
+                              "where codigo_produto = '1001'")
+                          .arg(c.caracteres));
+        digita("1001");
+        EXPECT_EQ(janela.texto("Label5").size(), c.caracteres);
+        EXPECT_EQ(janela["Label5"].fonte, c.fonte);
+    }
+}
+
+// With slaughter lots on the labels the lots give the pieces: the field stays enabled (F1
+// opened it) but read-only at 0, and the lot grid waits for the first lot.
+TEST_F(ProdutoTest, SlaughterLotsOnLabelsMakeThePiecesReadOnly)
+{
+    scratch->exec("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = 1");
+    inicia();
+    janela.defineValor("AdrockSpinEdit1", 7);
+    digita("1001");
+    EXPECT_TRUE(janela.visivel("pnlLoteAbate"));
+    EXPECT_TRUE(janela.habilitado("AdrockSpinEdit1"));
+    EXPECT_TRUE(janela.eSomenteLeitura("AdrockSpinEdit1"));
+    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+    EXPECT_EQ(janela.focado, "dbeNumeroLote");
+    EXPECT_EQ(estacao->lotes.Q_LoteAbate().rowCount(), 1);
+    EXPECT_TRUE(estacao->lotes.emEdicao());
+}
+
+// Internal labels read for the product: changing the product asks first; "No" puts the old
+// code back and keeps them, "Yes" discards them. A pending 22-character code asks nothing.
+TEST_F(ProdutoTest, ChangingTheProductAfterInternalLabelsAsksFirst)
+{
+    const QString pergunta = "Essa operação cancela todas as etiqueta lidas, deseja continuar?";
+    struct Caso
+    {
+        const char* nome;
+        bool pendente;
+        bool sim;
+        bool pergunta;
+        const char* campo;
+        int restantes;
+    } const casos[] = {
+        {"no", false, false, true, "1001", 2},
+        {"yes", false, true, true, "3001", 0},
+        {"pending code", true, false, false, "3001", 2},
+    };
+    inicia();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        digita("1001");
+        extensao.etiquetasInternas = 2;
+        extensao.etiquetaPendente = c.pendente;
+        extensao.chamadas.clear();
+        janela.confirmacoes.clear();
+        janela.respostaConfirma = c.sim;
+        janela.defineValor("AdrockSpinEdit1", 5);
+        digita("3001");
+        EXPECT_EQ(janela.confirmacoes, c.pergunta ? QStringList{pergunta} : QStringList{});
+        EXPECT_EQ(janela.texto("Edit2"), c.campo);
+        EXPECT_EQ(extensao.etiquetasInternas, c.restantes);
+        // Only an entry that goes on reaches its closing steps.
+        const bool seguiu = QByteArray(c.campo) == "3001";
+        EXPECT_EQ(extensao.chamadas.contains("limpaEtiquetaInternaPendente"), seguiu);
+        EXPECT_EQ(extensao.chamadas.contains("abreGraficosImpressora"), seguiu);
+        if (c.sim) {
+            EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+        }
+    }
+}
+
+// A click on a print-date label works its box only when the box is enabled and shown; the
+// print date's box also opens or closes the date with it.
+TEST_F(ProdutoTest, PrintDateLabelsToggleTheirBoxOnlyWhenItCanBeUsed)
+{
+    struct Caso
+    {
+        bool habilitado;
+        bool visivel;
+        bool alterna;
+    } const casos[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    inicia();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.habilitado << c.visivel);
+        for (const char* caixa : {"Checkbox_Data", "cbDataFixa"}) {
+            janela.habilita(caixa, c.habilitado);
+            janela.mostra(caixa, c.visivel);
+            janela.marca(caixa, false);
+        }
+        janela.habilita("AdrockDateTimeEdit1", false);
+        entrada->lblDataImpressaoClick();
+        entrada->lblFixarClick();
+        EXPECT_EQ(janela.marcado("Checkbox_Data"), c.alterna);
+        EXPECT_EQ(janela.habilitado("AdrockDateTimeEdit1"), c.alterna);
+        EXPECT_EQ(janela.marcado("cbDataFixa"), c.alterna);
+    }
+}
+
+// An EAN code typed as the product: the order search translates it, puts the product code
+// into the field and asks for product entry; the running entry starts over with that code
+// instead of going on with the EAN code (which has no EAN row of its own).
+TEST_F(ProdutoTest, ProductEntryStartsOverWithTheCodeTheSearchTranslated)
+{
+    inicia();
+    ordem.durante = [this] {
+        janela.defineTexto("Edit2", "1001");
+        entrada->entradaProduto();
+    };
+    digita("7890000000017");
+    EXPECT_EQ(ordem.procurados, (QStringList{"7890000000017", "1001"}));
+    EXPECT_TRUE(janela.mensagensEstacao.empty());
+    EXPECT_EQ(estacao->estado.codigo_produto_new, "1001");
+    EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
+    EXPECT_EQ(janela.texto("Label22"), "42");
+}
+
+// A polled scale weighs on request: leaving the field with a product arms the request
+// (the typing had turned confirmation off); without a product nothing is armed.
+TEST_F(ProdutoTest, PolledScaleIsArmedWhenEntryCloses)
+{
+    inicia();
+    estacao->estado.parametroPeriferico.protocoloBalancaPrix = 1;
+    for (const char* codigo : {"1001", ""}) {
+        SCOPED_TRACE(codigo);
+        janela.defineTexto("lblPesoBruto", "0.000");
+        digita(codigo);
+        const bool armada = *codigo != '\0';
+        EXPECT_EQ(janela.habilitado("BitBtn3"), armada);
+        EXPECT_EQ(janela.marcado("LedConfirma"), armada);
+        EXPECT_EQ(janela.texto("lblPesoBruto"), armada ? "Aguardando pesagem..." : "0.000");
+    }
 }
