@@ -90,6 +90,23 @@ void TBalancaEstacao::armaNovaPesagem()
         m_conexao->rotinas().Nova_Pesagem = true;
 }
 
+void TBalancaEstacao::solicitaPesoPrt1()
+{
+    if (m_conexao)
+        m_conexao->solicitaPesoPrt1();
+}
+
+void TBalancaEstacao::zeraLeituras()
+{
+    if (m_conexao)
+        m_conexao->rotinas().zeraLeituras();
+}
+
+QString TBalancaEstacao::modeloBalanca() const
+{
+    return m_conexao ? m_conexao->rotinas().modeloBalanca() : QString();
+}
+
 void TBalancaEstacao::reconectaBalanca()
 {
     // Nothing read until the chosen scale is connected again.
@@ -195,7 +212,8 @@ void TBalancaEstacao::confirmaPesagemEstavel()
 
 void TBalancaEstacao::confirmaRespostaPrt1()
 {
-    m_estacao.extensao().confirmaRespostaBalanca();
+    if (m_estacao.confirmaPesagem)
+        m_estacao.confirmaPesagem(true);
 }
 
 void TBalancaEstacao::mostraConexao(bool conectada)

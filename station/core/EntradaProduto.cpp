@@ -233,6 +233,8 @@ void TEntradaProduto::Edit2Exit()
             s.lotes.insereLinha();
         j.foca(u"dbeNumeroLote"_s);
     }
+    // The polled scale waits for the confirm key to ask for the weight.
+    s.balanca.aguardaPesagemPrt1();
     s.extensao().ajustaControlesPrePesagem();
 }
 

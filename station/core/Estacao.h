@@ -8,6 +8,7 @@
 #include "Registro.h"
 #include "TarasEstacao.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // 1 opens product entry, 0 closes it.
     void Habilita_Desabilita_Botoes(int situacao);
     void confirmaPesagemEstavel();
+    // The confirmation of a weighing (the window's, once it exists); respostaBalanca: the
+    // polled scale answered the weight request.
+    std::function<void(bool respostaBalanca)> confirmaPesagem;
 
     // Production may start: this workstation has scales and the start-up completed.
     bool podeProduzir() const { return m_inicioConcluido && !qryBalanca.empty(); }

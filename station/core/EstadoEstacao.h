@@ -79,6 +79,18 @@ struct TEstadoEstacao
     double vTaraTotalRecipiente = 0;
     double vTaraTotalVara = 0;
     double vPesoPadraoReal = 0;
+
+    // The confirmation of a weighing.
+    // The current confirmation passed the window's checks.
+    bool validou = false;
+    // Pieces of the confirmed box.
+    double p_quantidade = 0;
+    // The panel's weights while a multiple-label run lasts.
+    double peso_bruto_repl = 0;
+    double peso_liq_repl = 0;
+    double tara_repl = 0;
+    // Quoted box numbers issued in a multiple-label run.
+    QString clausula_in;
 };
 
 } // namespace norva

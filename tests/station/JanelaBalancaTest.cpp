@@ -61,6 +61,8 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
 {
     test::BalancaDemo balanca("zero:10,settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    int confirmacoes = 0;
+    janela.estacao().confirmaPesagem = [&confirmacoes](bool) { ++confirmacoes; };
     ASSERT_TRUE(test::mostraAtiva(janela));
     produzProduto(janela);
     auto* bruto = controle<QLabel>(janela, "lblPesoBruto");
@@ -80,7 +82,7 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
     EXPECT_EQ(liquido->text(), formatFloat("###0.000", 12.5 - tara.toDouble()));
     QTRY_VERIFY_WITH_TIMEOUT(conexao->isChecked(), 10000);
     // No automatic weighing on the demo line: the operator confirms.
-    EXPECT_FALSE(extensao.chamadas.contains("BitBtn3Click"));
+    EXPECT_EQ(confirmacoes, 0);
 
     // Switching the reading off and on re-arms it: the lamp waits for fresh equal readings.
     auto* liga = controle<QAbstractButton>(janela, "b_Liga");

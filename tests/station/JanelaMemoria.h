@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 namespace norva::test {
@@ -61,6 +62,11 @@ public:
     {
         mensagens.push_back({texto, tipo});
     }
+    bool avisoOkCancela(const QString& texto) override
+    {
+        avisos << texto;
+        return true;
+    }
 
     void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                          bool vermelho) override
@@ -96,6 +102,8 @@ public:
 
     QString focado;
     std::vector<Mensagem> mensagens;
+    // Warnings with OK and Cancel (answered OK).
+    QStringList avisos;
     std::vector<MensagemEstacao> mensagensEstacao;
     bool liberacaoConecta = false;
     bool respostaSim = false;
@@ -122,11 +130,14 @@ public:
     }
     void B_ProducaoClick() override { chamadas << QStringLiteral("B_ProducaoClick"); }
     void btnProdutoClick() override { chamadas << QStringLiteral("btnProdutoClick"); }
-    void BitBtn3Click() override { chamadas << QStringLiteral("BitBtn3Click"); }
-    void confirmaRespostaBalanca() override
+    void etiquetasPorQuantidade() override
     {
-        chamadas << QStringLiteral("confirmaRespostaBalanca");
+        chamadas << QStringLiteral("etiquetasPorQuantidade");
+        if (falhaPorQuantidade)
+            throw std::runtime_error("etiquetas por quantidade");
     }
+    int etiquetasInternasLidas() const override { return internasLidas; }
+    void registraAtividade() override { chamadas << QStringLiteral("registraAtividade"); }
     void btnLerPreEtiquetaClick() override { chamadas << QStringLiteral("btnLerPreEtiquetaClick"); }
     void b_palletClick() override { chamadas << QStringLiteral("b_palletClick"); }
     void b_reabrirpalletClick() override { chamadas << QStringLiteral("b_reabrirpalletClick"); }
@@ -150,6 +161,8 @@ public:
     }
 
     QStringList chamadas;
+    bool falhaPorQuantidade = false;
+    int internasLidas = 0;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
     std::optional<TTrocaLote> troca;
 };
