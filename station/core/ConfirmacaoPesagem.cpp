@@ -150,11 +150,9 @@ bool TConfirmacaoPesagem::verificacoes()
                 << u"  FROM NORVA_PCP.ITEM_TABELA_PCP I, NORVA_VEN.PRODUTO P"_s
                 << u" WHERE P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"_s
                 << u"   AND I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP"_s;
-        // No item yet (the first box after start-up): no row, as Oracle found none for ''.
-        if (e.id_item_tabela_pcp_old.isEmpty())
-            q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).clear(TFieldType::ftString);
-        else
-            q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).setAsString(e.id_item_tabela_pcp_old);
+        // No old item yet (the first box after start-up): empty text is bound as NULL and finds
+        // no row, as Oracle found none for ''.
+        q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).setAsString(e.id_item_tabela_pcp_old);
         q.Open();
         if (!q.Eof() && q.FieldByName(u"SITUACAO"_s).asString() == u"C"_s) {
             MensagemPadrao(u"Item já concluído!"_s, 18, true);

@@ -172,6 +172,8 @@ TEST_P(RecusaTest, EachRefusalShowsItsMessageAndIssuesNothing)
         EXPECT_EQ(janela.avisos, QStringList{QString::fromUtf8(c.texto)});
     }
     EXPECT_EQ(janela.habilitado("BitBtn3"), c.confirmaHabilitado);
+    // The lamp is left as the scale lit it.
+    EXPECT_TRUE(janela.marcado("LedConfirma"));
     EXPECT_EQ(janela.focado, c.foco);
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
     EXPECT_EQ(extensao.chamadas.contains("btnLerPreEtiquetaClick"), c.fechamento);
