@@ -99,10 +99,11 @@ TEST_F(ConfirmacaoTest, AWeighingThatPassesIssuesOneLabelAndReArms)
     inicia();
     pesa("11.900");
     estacao->estado.pesagemAtiva = false;
+    // The stop panel shown: the stop control sees the operator's activity.
+    janela.mostra("pnlParar", true);
     extensao.chamadas.clear();
     confirmacao->BitBtn31Click();
     ASSERT_EQ(emitidas.size(), 1u);
-    // The stop control sees the operator's activity.
     EXPECT_TRUE(extensao.chamadas.contains("registraAtividade"));
     EXPECT_EQ(emitidas[0].qtdEtq, 1);
     EXPECT_DOUBLE_EQ(emitidas[0].pesoGravar, 11.9);
