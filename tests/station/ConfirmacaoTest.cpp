@@ -499,3 +499,52 @@ TEST_F(ConfirmacaoTest, PolledScaleConfirmsOneAnswerAndReArmsOnItsTimer)
     pacote(12.5);
     EXPECT_EQ(emitidas.size(), 2u);
 }
+
+// The product field waits for the polled scale's answer before it is emptied for the next box.
+TEST_F(ConfirmacaoTest, PolledScaleEmptiesTheProductAfterTheAnswerNotAfterTheRequest)
+{
+    scratch->exec("update norva_pcp.parametro_balanca_item set protocolo_captura_peso = 1,"
+                  " comando_leitura_balanca = 5");
+    scratch->exec("update norva_pcp.parametros set confirmar_produto_saida_prod = 1");
+    inicia();
+    confirmacao->timerRearme().setInterval(50);
+    pacote(12.5);
+    pacote(12.5);
+    confirmacao->BitBtn31Click();
+    EXPECT_EQ(janela.texto("Edit2"), "1001");
+    pacote(12.5);
+    ASSERT_EQ(emitidas.size(), 1u);
+    EXPECT_EQ(janela.texto("Edit2"), "");
+    // No product when the re-arm comes: nothing to ask for.
+    QSignalSpy rearme(&confirmacao->timerRearme(), &QTimer::timeout);
+    ASSERT_TRUE(rearme.wait(10000));
+    EXPECT_FALSE(janela.habilitado("BitBtn3"));
+    EXPECT_NE(janela.texto("lblPesoBruto"), "Aguardando pesagem...");
+}
+
+// The slaughter lots give the box its pieces: rows without pieces are dropped.
+TEST_F(ConfirmacaoTest, SlaughterLotsWithoutPiecesAreDroppedAndGiveThePieces)
+{
+    scratch->exec("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = 1");
+    inicia();
+    struct Caso
+    {
+        std::vector<double> pecas;
+        std::size_t linhas;
+        double total;
+    } const casos[] = {{{3, 0, 0}, 1, 3}, {{2, 4}, 2, 6}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.total);
+        TLotesAbateModel& lotes = estacao->lotes.Q_LoteAbate();
+        lotes.limpa();
+        for (double p : c.pecas)
+            lotes.acrescenta({QString::number(p), 1, 1, p});
+        emitidas.clear();
+        pesa("11.900");
+        confirmacao->BitBtn31Click();
+        ASSERT_EQ(emitidas.size(), 1u);
+        EXPECT_EQ(lotes.linhas().size(), c.linhas);
+        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.total);
+        EXPECT_EQ(estacao->estado.p_quantidade, c.total);
+    }
+}
