@@ -65,10 +65,14 @@ void TConfirmacaoPesagem::BitBtn31Click(bool respostaBalanca)
         return;
     }
     Fim fim = Fim::Interrompida;
-    {
-        const auto finais = qScopeGuard([this] { passosFinais(); });
+    try {
         fim = ciclo();
+    } catch (...) {
+        // The scale is re-armed before the error reaches its handler.
+        passosFinais();
+        throw;
     }
+    passosFinais();
     if (fim == Fim::Fechamento)
         passosFechamento();
 }
@@ -298,18 +302,22 @@ void TConfirmacaoPesagem::etiquetasMultiplas()
     e.peso_bruto_repl = pesoExibido(j, u"lblPesoBruto"_s);
     e.peso_liq_repl = pesoExibido(j, u"lblPesoLiq"_s);
     e.tara_repl = pesoExibido(j, u"lblTara"_s);
-    {
-        const auto restaura = qScopeGuard([&] {
-            j.habilita(u"BitBtn3"_s, false);
-            j.marca(u"LedConfirma"_s, false);
-            e.clausula_in.clear();
-            e.replicar = 0;
-            e.peso_bruto_repl = e.peso_liq_repl = e.tara_repl = 0;
-            j.marca(u"CheckBox1"_s, false);
-            e.pesagemAtiva = ativa;
-        });
+    const auto restaura = [&] {
+        j.habilita(u"BitBtn3"_s, false);
+        j.marca(u"LedConfirma"_s, false);
+        e.clausula_in.clear();
+        e.replicar = 0;
+        e.peso_bruto_repl = e.peso_liq_repl = e.tara_repl = 0;
+        j.marca(u"CheckBox1"_s, false);
+        e.pesagemAtiva = ativa;
+    };
+    try {
         s.extensao().etiquetasPorQuantidade();
+    } catch (...) {
+        restaura();
+        throw;
     }
+    restaura();
     const bool pesoPadrao = j.marcado(u"CheckBox5"_s);
     if (!j.marcado(u"CheckBox2"_s) && e.parametrizado && s.usaArquivoBalanca()) {
         j.habilita(u"b_Liga"_s, true);
