@@ -66,8 +66,6 @@ public:
     // The internal-label check takes over the piece count (F3).
     virtual bool conferenciaAssumePecas() const { return false; }
     virtual std::optional<TEtiquetaPorcionadoLida> etiquetaPorcionado() const { return {}; }
-    // Internal labels read for the next box.
-    virtual int etiquetasInternasLidas() const { return 0; }
     virtual void btnLerPreEtiquetaClick() {}
     // The internal labels read for the product in the field, and the 22-character code of
     // one read but not yet taken by product entry.

@@ -99,7 +99,6 @@ public:
     {
         return m_resto.etiquetaPorcionado();
     }
-    int etiquetasInternasLidas() const override { return m_resto.etiquetasInternasLidas(); }
     void btnLerPreEtiquetaClick() override { m_resto.btnLerPreEtiquetaClick(); }
     int etiquetasInternasLidas() const override { return m_resto.etiquetasInternasLidas(); }
     void descartaEtiquetasInternas() override { m_resto.descartaEtiquetasInternas(); }

@@ -159,7 +159,6 @@ public:
         if (falhaPorQuantidade)
             throw std::runtime_error("etiquetas por quantidade");
     }
-    int etiquetasInternasLidas() const override { return internasLidas; }
     void registraAtividade() override { chamadas << QStringLiteral("registraAtividade"); }
     void btnLerPreEtiquetaClick() override { chamadas << QStringLiteral("btnLerPreEtiquetaClick"); }
     void b_palletClick() override { chamadas << QStringLiteral("b_palletClick"); }
@@ -198,7 +197,6 @@ public:
 
     QStringList chamadas;
     bool falhaPorQuantidade = false;
-    int internasLidas = 0;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
     std::optional<TTrocaLote> troca;
     bool falhaResumo = false;
