@@ -90,6 +90,23 @@ void TBalancaEstacao::armaNovaPesagem()
         m_conexao->rotinas().Nova_Pesagem = true;
 }
 
+void TBalancaEstacao::solicitaPesoPrt1()
+{
+    if (m_conexao)
+        m_conexao->solicitaPesoPrt1();
+}
+
+void TBalancaEstacao::zeraLeituras()
+{
+    if (m_conexao)
+        m_conexao->rotinas().zeraLeituras();
+}
+
+QString TBalancaEstacao::modeloBalanca() const
+{
+    return m_conexao ? m_conexao->rotinas().modeloBalanca() : QString();
+}
+
 void TBalancaEstacao::reconectaBalanca()
 {
     // Nothing read until the chosen scale is connected again.
@@ -120,7 +137,7 @@ bool TBalancaEstacao::aguardaPesagemPrt1()
 {
     TJanelaEstacao& j = m_estacao.janela();
     if (m_estacao.estado.parametroPeriferico.protocoloBalancaPrix != 1 ||
-        j.marcado(u"CheckBox5"_s) || j.texto(u"Edit2"_s).isEmpty())
+        j.marcado(u"CheckBox5"_s) || j.texto(u"Edit2"_s).trimmed().isEmpty())
         return false;
     j.habilita(u"BitBtn3"_s, true);
     j.marca(u"LedConfirma"_s, true);
@@ -195,7 +212,8 @@ void TBalancaEstacao::confirmaPesagemEstavel()
 
 void TBalancaEstacao::confirmaRespostaPrt1()
 {
-    m_estacao.extensao().confirmaRespostaBalanca();
+    if (m_estacao.confirmaPesagem)
+        m_estacao.confirmaPesagem(true);
 }
 
 void TBalancaEstacao::mostraConexao(bool conectada)

@@ -42,6 +42,12 @@ public:
     void reconectaBalanca();
     // The next stable weight is a new weighing.
     void armaNovaPesagem();
+    // A confirmed weighing: the readings start over and wait for a new weighing.
+    void zeraLeituras();
+    // The polled protocol: one weight request written to the scale.
+    void solicitaPesoPrt1();
+    // NOME_MODELO_BALANCA of the connected scale.
+    QString modeloBalanca() const;
     // With the polled protocol, standard weight off and a product code present the confirm
     // button asks the scale for a weight: it is enabled, the lamp lit, the panel waits.
     // Answers whether that is the case.

@@ -49,20 +49,8 @@ void TEntradaProduto::B_ProducaoClick()
     j.habilita(u"B_Producao"_s, false);
     j.habilita(u"edtEtiqueta"_s, true);
     j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
-    aguardaPesagemConsulta();
+    s.balanca.aguardaPesagemPrt1();
     s.extensao().ajustaControlesPrePesagem();
-}
-
-void TEntradaProduto::aguardaPesagemConsulta()
-{
-    TJanelaEstacao& j = m_estacao.janela();
-    if (!m_estacao.protocoloConsulta() || j.marcado(u"CheckBox5"_s) ||
-        j.texto(u"Edit2"_s).trimmed().isEmpty())
-        return;
-    j.habilita(u"BitBtn3"_s, true);
-    j.marca(u"LedConfirma"_s, true);
-    j.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
-    j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
 }
 
 void TEntradaProduto::Edit2Enter()
@@ -304,7 +292,8 @@ void TEntradaProduto::encerraEntrada(const QString& codigo)
             s.lotes.insereLinha();
         j.foca(u"dbeNumeroLote"_s);
     }
-    aguardaPesagemConsulta();
+    // The polled scale waits for the confirm key to ask for the weight.
+    s.balanca.aguardaPesagemPrt1();
     x.limpaEtiquetaInternaPendente();
     x.abreGraficosImpressora();
     if (m_ordem.preencheSeletorVazio(vIdTabelaPcP)) {

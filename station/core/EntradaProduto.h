@@ -66,8 +66,6 @@ private:
     // Steps of Edit2Exit for the code in the field; true when the entry must start over.
     bool entra(const QString& codigoAnterior, const QString& itemAnterior);
     void encerraEntrada(const QString& codigo);
-    // The polled scale waits for a weight request.
-    void aguardaPesagemConsulta();
     void mostraDescricao(const QString& descricao);
     // A refused product: reading off, lot labels emptied, back to the product field.
     void recusaProduto();

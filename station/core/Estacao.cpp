@@ -414,13 +414,11 @@ void TEstacao::confirmaPesagemEstavel()
         m_janela.marca(u"b_Liga"_s, false);
     if (estado.Origem != u"T"_s && estado.generica == 0)
         m_extensao.VerificaQuantidadeProduzida();
-    if (automatica) {
-        m_extensao.BitBtn3Click();
-        if (estado.parametrizado)
-            m_janela.marca(u"b_Liga"_s, true);
-    } else if (estado.contador_botao == 1) {
-        m_extensao.BitBtn3Click();
-    }
+    const bool confirma = automatica || estado.contador_botao == 1;
+    if (confirma && confirmaPesagem)
+        confirmaPesagem(false);
+    if (automatica && estado.parametrizado)
+        m_janela.marca(u"b_Liga"_s, true);
 }
 
 bool TEstacao::pesagemAutomaticaPadrao(bool miudosEIndustrializados) const

@@ -8,6 +8,7 @@
 #include "Registro.h"
 #include "TarasEstacao.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // or typed by the operator.
     void pecasSomenteLeitura(bool sim);
     void confirmaPesagemEstavel();
+    // The confirmation of a weighing (the window's, once it exists); respostaBalanca: the
+    // polled scale answered the weight request.
+    std::function<void(bool respostaBalanca)> confirmaPesagem;
 
     // Production may start: this workstation has scales and the start-up completed.
     bool podeProduzir() const { return m_inicioConcluido && !qryBalanca.empty(); }

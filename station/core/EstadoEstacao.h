@@ -80,17 +80,23 @@ struct TEstadoEstacao
     double vTaraTotalVara = 0;
     double vPesoPadraoReal = 0;
 
-    // The label request.
-    // The product's label language, taken on product entry; idioma, when not 0, replaces it.
-    double idioma_padrao = 0;
+    // The confirmation of a weighing and the label request.
+    // The current confirmation passed the window's checks.
+    bool validou = false;
     // Pieces of the confirmed box.
     double p_quantidade = 0;
+    // The product's label language, taken on product entry; idioma, when not 0, replaces it.
+    double idioma_padrao = 0;
     // The pre-label read (with vPreEtiquetasID).
     QString vPreEtiquetasEtiqueta;
     double vPreEtiquetasQtdePecas = 0;
     // The open pallet; 0 when none.
     double nId_Pallet = 0;
-    // Quoted box numbers of a multiple-label run, joined by " , ".
+    // The panel's weights while a multiple-label run lasts.
+    double peso_bruto_repl = 0;
+    double peso_liq_repl = 0;
+    double tara_repl = 0;
+    // Quoted box numbers issued in a multiple-label run, joined by " , ".
     QString clausula_in;
 };
 

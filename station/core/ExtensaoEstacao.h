@@ -54,10 +54,8 @@ public:
     virtual void VerificaQuantidadeProduzida() {}
     virtual void B_ProducaoClick() {}
     virtual void btnProdutoClick() {}
-    virtual void BitBtn3Click() {}
-    // The polled scale answered the weight request: confirm with the weight shown (no new
-    // request).
-    virtual void confirmaRespostaBalanca() {}
+    // The labels-by-quantity window of a multiple-label confirmation, shown modally.
+    virtual void etiquetasPorQuantidade() {}
     // The change-of-lot dialog, shown modally; nothing when it is not built.
     virtual std::optional<TTrocaLote> informaLote() { return {}; }
     virtual bool campoGradeLoteFocado() const { return false; }
@@ -82,6 +80,9 @@ public:
     // Pallets.
     virtual void b_palletClick() {}
     virtual void b_reabrirpalletClick() {}
+    // Before a box of an item with pallet labels: a full open pallet is concluded, its label
+    // printed and a new one opened.
+    virtual void verificaPalletCheio() {}
 
     // Corrections.
     virtual void B_UltimaEtiquetaClick() {}
@@ -93,6 +94,8 @@ public:
     virtual void criaControleParadas() {}
     virtual void iniciaControleParadas(double /*idLinhaProducao*/) {}
     virtual void b_pararClick() {}
+    // The operator confirmed a weighing: activity the stop control watches.
+    virtual void registraAtividade() {}
 };
 
 // The extension of a station with none of those workflows.

@@ -58,6 +58,8 @@ public:
     virtual void foca(const QString& controle) = 0;
     // A message box with OK only.
     virtual void mensagem(const QString& texto, TTipoMensagem tipo) = 0;
+    // A warning box with OK and Cancel; true for OK.
+    virtual bool avisoOkCancela(const QString& texto) = 0;
     // The station message window with OK only: main line in that font size, second line,
     // main line in red when asked.
     virtual void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,

@@ -83,7 +83,7 @@ public:
     void fechaLeitor() override { m_resto.fechaLeitor(); }
     void ajustaControlesPrePesagem() override { m_resto.ajustaControlesPrePesagem(); }
     void B_ProducaoClick() override { m_resto.B_ProducaoClick(); }
-    void BitBtn3Click() override { m_resto.BitBtn3Click(); }
+    void etiquetasPorQuantidade() override { m_resto.etiquetasPorQuantidade(); }
     std::optional<TTrocaLote> informaLote() override { return m_resto.informaLote(); }
     bool campoGradeLoteFocado() const override { return m_resto.campoGradeLoteFocado(); }
     bool identificaProdutoPorCodigoBarras() const override
@@ -107,6 +107,7 @@ public:
     void abreGraficosImpressora() override { m_resto.abreGraficosImpressora(); }
     void b_palletClick() override { m_resto.b_palletClick(); }
     void b_reabrirpalletClick() override { m_resto.b_reabrirpalletClick(); }
+    void verificaPalletCheio() override { m_resto.verificaPalletCheio(); }
     void B_UltimaEtiquetaClick() override { m_resto.B_UltimaEtiquetaClick(); }
     void B_SegundaViaClick() override { m_resto.B_SegundaViaClick(); }
     void B_EstornoClick() override { m_resto.B_EstornoClick(); }
@@ -117,6 +118,7 @@ public:
         m_resto.iniciaControleParadas(idLinhaProducao);
     }
     void b_pararClick() override { m_resto.b_pararClick(); }
+    void registraAtividade() override { m_resto.registraAtividade(); }
 
 private:
     TExtensaoEstacao& m_resto;

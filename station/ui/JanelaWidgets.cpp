@@ -208,6 +208,12 @@ void TJanelaWidgets::mensagem(const QString& texto, TTipoMensagem tipo)
                QMessageBox::Ok);
 }
 
+bool TJanelaWidgets::avisoOkCancela(const QString& texto)
+{
+    return MessageDlg(texto, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 void TJanelaWidgets::mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                                      bool vermelho)
 {

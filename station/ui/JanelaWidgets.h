@@ -38,6 +38,7 @@ public:
     bool podeFocar(const QString& c) const override;
     void foca(const QString& c) override;
     void mensagem(const QString& texto, TTipoMensagem tipo) override;
+    bool avisoOkCancela(const QString& texto) override;
     void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                          bool vermelho) override;
     bool perguntaEstacao(const QString& texto, int fonte) override;

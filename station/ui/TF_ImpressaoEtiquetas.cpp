@@ -60,6 +60,11 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_extensaoOrdem.ligaEntrada(m_entrada);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
     m_estacao.balanca.defineDispositivos(m_sessao.listaBalancas, &m_sessao);
+    // A stable weight and the polled scale's answer; an error goes back to the reading's guard
+    // once the end steps ran.
+    m_estacao.confirmaPesagem = [this](bool respostaBalanca) {
+        m_confirmacao.BitBtn31Click(respostaBalanca);
+    };
     // Called inside the handler that caught the exception.
     m_estacao.balanca.setTratamentoExcecao(
         [this](const std::exception&) { trataExcecaoCorrente(this); });
@@ -233,7 +238,7 @@ void TF_ImpressaoEtiquetas::btnProdutoClick()
 
 void TF_ImpressaoEtiquetas::BitBtn3Click()
 {
-    m_extensao.BitBtn3Click();
+    m_estacao.confirmaPesagem(false);
 }
 
 void TF_ImpressaoEtiquetas::B_LoteClick()

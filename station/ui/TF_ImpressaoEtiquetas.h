@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfirmacaoPesagem.h"
 #include "EmissaoEtiqueta.h"
 #include "EntradaProduto.h"
 #include "Estacao.h"
@@ -34,6 +35,7 @@ public:
     TJanelaWidgets& controles() { return m_janela; }
     TExtensaoOrdem& extensaoOrdem() { return m_extensaoOrdem; }
     TEntradaProduto& entrada() { return m_entrada; }
+    TConfirmacaoPesagem& confirmacao() { return m_confirmacao; }
     TF_ImpressaoEtiquetasTara* F_ImpressaoEtiquetasTara;
 
     // Handlers of the buttons and of the key map.
@@ -76,6 +78,7 @@ private:
     TOrdemEntradaProducao m_ordemEntrada{m_extensaoOrdem.ordem()};
     TEntradaProduto m_entrada{m_estacao, m_ordemEntrada};
     TEmissaoEtiqueta m_emissao{m_estacao, m_entrada};
+    TConfirmacaoPesagem m_confirmacao{m_estacao, m_entrada, m_ordemEntrada, m_emissao};
     bool m_mostrada = false;
 };
 

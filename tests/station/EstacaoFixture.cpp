@@ -35,6 +35,11 @@ void EstacaoTest::cria(const TContextoEstacao& contexto)
 {
     estacao = std::make_unique<TEstacao>(janela, extensao);
     estacao->setContexto(contexto);
+    // Confirmations are recorded with the hooks called.
+    estacao->confirmaPesagem = [this](bool respostaBalanca) {
+        extensao.chamadas << (respostaBalanca ? QStringLiteral("confirmaRespostaBalanca")
+                                              : QStringLiteral("BitBtn3Click"));
+    };
     estacao->balanca.defineDispositivos(listaBalancas, &donoDispositivos);
     estacao->FormCreate();
 }

@@ -2,6 +2,7 @@
 // pseudo-terminal mapped as the port "SCALE".
 #include "../access/AcessoFixture.h"
 #include "BalancaDemo.h"
+#include "ComDataPacket.h"
 #include "FormatSettings.h"
 #include "JanelaMemoria.h"
 #include "SessaoEstacao.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace norva;
@@ -61,6 +63,8 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
 {
     test::BalancaDemo balanca("zero:10,settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    int confirmacoes = 0;
+    janela.estacao().confirmaPesagem = [&confirmacoes](bool) { ++confirmacoes; };
     ASSERT_TRUE(test::mostraAtiva(janela));
     produzProduto(janela);
     auto* bruto = controle<QLabel>(janela, "lblPesoBruto");
@@ -80,7 +84,7 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
     EXPECT_EQ(liquido->text(), formatFloat("###0.000", 12.5 - tara.toDouble()));
     QTRY_VERIFY_WITH_TIMEOUT(conexao->isChecked(), 10000);
     // No automatic weighing on the demo line: the operator confirms.
-    EXPECT_FALSE(extensao.chamadas.contains("BitBtn3Click"));
+    EXPECT_EQ(confirmacoes, 0);
 
     // Switching the reading off and on re-arms it: the lamp waits for fresh equal readings.
     auto* liga = controle<QAbstractButton>(janela, "b_Liga");
@@ -115,4 +119,52 @@ TEST_F(JanelaBalancaTest, TheScaleDevicesOutliveTheStationWindow)
     balanca.simulador->inicia();
     QTRY_VERIFY_WITH_TIMEOUT(controle<QAbstractButton>(janela, "LedConfirma")->isChecked(), 10000);
     EXPECT_TRUE(mensagens->empty());
+}
+
+// F1, product 1001 and the demo scale settling: F5 pressed twice and the same weight staying on
+// the scale give one label; emptying the scale arms the next one.
+TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
+{
+    test::BalancaDemo balanca("zero:10,settle:12.5:100,zero:20,settle:12.5:1000000");
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    int etiquetas = 0;
+    janela.confirmacao().imprimeEtiqueta = [&etiquetas](int) {
+        ++etiquetas;
+        return QString();
+    };
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    QTest::keyClick(janela.focusWidget(), Qt::Key_F1);
+    TEntradaProduto& entrada = janela.entrada();
+    entrada.Edit2Enter();
+    janela.controles().defineTexto("Edit2", "1001");
+    entrada.Edit2Change();
+    entrada.Edit2Exit();
+    ASSERT_FALSE(janela.estacao().Q_DetalhesProduto.vazio());
+
+    auto* lampada = controle<QAbstractButton>(janela, "LedConfirma");
+    auto* confirma = controle<QAbstractButton>(janela, "BitBtn3");
+    QSignalSpy pacotes(janela.estacao().balanca.conexao()->ComDataPacketBalanca(),
+                       &TComDataPacket::packet);
+    balanca.simulador->inicia();
+    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
+    QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(etiquetas, 1);
+    EXPECT_TRUE(mensagens->empty());
+
+    // The settled weight keeps coming.
+    const qsizetype depois = pacotes.count();
+    QTRY_VERIFY_WITH_TIMEOUT(pacotes.count() >= depois + 5, 10000);
+    EXPECT_EQ(janela.controles().texto("lblPesoBruto"), "12.500");
+    EXPECT_FALSE(lampada->isChecked());
+    EXPECT_FALSE(confirma->isEnabled());
+    QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(etiquetas, 1);
+
+    // Back to zero and settled again: the next box.
+    QTRY_COMPARE_WITH_TIMEOUT(janela.controles().texto("lblPesoBruto"), QStringLiteral("0.000"),
+                              10000);
+    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(etiquetas, 2);
 }

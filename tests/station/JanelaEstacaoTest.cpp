@@ -149,6 +149,7 @@ TEST_P(MapaTeclasTest, KeyWithTargetEnabledAndDisabled)
 {
     const CasoTecla& c = GetParam();
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    janela.estacao().confirmaPesagem = [this](bool) { extensao.chamadas << "BitBtn3Click"; };
     ASSERT_TRUE(test::mostraAtiva(janela));
     if (*c.painel)
         controle(janela, c.painel)->show();

@@ -64,6 +64,11 @@ public:
     {
         mensagens.push_back({texto, tipo});
     }
+    bool avisoOkCancela(const QString& texto) override
+    {
+        avisos << texto;
+        return true;
+    }
 
     void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                          bool vermelho) override
@@ -113,6 +118,8 @@ public:
 
     QString focado;
     std::vector<Mensagem> mensagens;
+    // Warnings with OK and Cancel (answered OK).
+    QStringList avisos;
     std::vector<MensagemEstacao> mensagensEstacao;
     bool liberacaoConecta = false;
     bool respostaSim = false;
@@ -146,11 +153,13 @@ public:
     }
     void B_ProducaoClick() override { chamadas << QStringLiteral("B_ProducaoClick"); }
     void btnProdutoClick() override { chamadas << QStringLiteral("btnProdutoClick"); }
-    void BitBtn3Click() override { chamadas << QStringLiteral("BitBtn3Click"); }
-    void confirmaRespostaBalanca() override
+    void etiquetasPorQuantidade() override
     {
-        chamadas << QStringLiteral("confirmaRespostaBalanca");
+        chamadas << QStringLiteral("etiquetasPorQuantidade");
+        if (falhaPorQuantidade)
+            throw std::runtime_error("etiquetas por quantidade");
     }
+    void registraAtividade() override { chamadas << QStringLiteral("registraAtividade"); }
     void btnLerPreEtiquetaClick() override { chamadas << QStringLiteral("btnLerPreEtiquetaClick"); }
     void b_palletClick() override { chamadas << QStringLiteral("b_palletClick"); }
     void b_reabrirpalletClick() override { chamadas << QStringLiteral("b_reabrirpalletClick"); }
@@ -187,6 +196,7 @@ public:
     void abreGraficosImpressora() override { chamadas << QStringLiteral("abreGraficosImpressora"); }
 
     QStringList chamadas;
+    bool falhaPorQuantidade = false;
     std::optional<TEtiquetaPorcionadoLida> porcionado;
     std::optional<TTrocaLote> troca;
     bool falhaResumo = false;
