@@ -10,7 +10,8 @@ source "$(dirname "$0")/lib/common.sh"
 labels=${1:-500}
 norva_install_packages
 build=${NORVA_BUILD_DIR:-$NORVA_ROOT/build}
-norva_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+norva_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)"
 
 work=$(mktemp -d /tmp/norva-bench.XXXXXX)
 chmod 755 "$work"
