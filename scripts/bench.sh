@@ -45,8 +45,9 @@ run_on() {
     norva_pg_stop "$work/pg"
 }
 
-export NORVA_TEST_OPERATOR_PASSWORD=$(norva_random_secret)
-export NORVA_DATABASE_ROLEPASSWORD=$(norva_random_secret)
+NORVA_TEST_OPERATOR_PASSWORD=$(norva_operator_password)
+NORVA_DATABASE_ROLEPASSWORD=$(norva_role_password)
+export NORVA_TEST_OPERATOR_PASSWORD NORVA_DATABASE_ROLEPASSWORD
 export NORVA_SETTINGS=$work/norva.ini
 # Unix socket only: no TCP port to collide with other servers of the machine.
 run_on "-c listen_addresses='' -c fsync=on -c synchronous_commit=on" all
