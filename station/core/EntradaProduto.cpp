@@ -275,6 +275,9 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
     s.taras.AtualizaPesoPadrao();
     leDestinoAbate();
     s.extensao().preparaDataEtiqueta();
+    // A portioned label carries its weight: with automatic weighing it is the box's.
+    if (e.leituraEtiquetaPorcionado && j.marcado(u"CheckBox2"_s) && s.confirmaPesagem)
+        s.confirmaPesagem(false);
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
     encerraEntrada(codigo);
