@@ -599,6 +599,30 @@ TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShare
     }
 }
 
+// The confirmation reopens the product details: the product's language becomes the default,
+// and a language the operator chose still wins.
+TEST_F(ConfirmacaoTest, TheOperatorsLabelLanguageOutlivesTheConfirmation)
+{
+    scratch->exec("update norva_ven.produto set id_idioma = 3 where codigo_produto = '1001'");
+    inicia();
+    confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
+    std::vector<TEtiqueta> pedidos;
+    emissao->setInicioJob([&pedidos](TEtiqueta etq) {
+        pedidos.push_back(std::move(etq));
+        return std::shared_ptr<TGeraEtiquetaTesteira>();
+    });
+    for (const double escolhido : {0.0, 2.0}) {
+        SCOPED_TRACE(escolhido);
+        pedidos.clear();
+        estacao->estado.idioma = escolhido;
+        pesa("10.000");
+        confirmacao->BitBtn31Click();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_DOUBLE_EQ(pedidos[0].idIdioma.toDouble(), escolhido != 0 ? escolhido : 3.0);
+        EXPECT_DOUBLE_EQ(estacao->estado.idioma, escolhido);
+    }
+}
+
 // A portioned label carries its own weight: with automatic weighing, entering it confirms the
 // box at once; otherwise the operator confirms.
 TEST_F(ConfirmacaoTest, APortionedLabelIsConfirmedOnEntryWithAutomaticWeighing)
