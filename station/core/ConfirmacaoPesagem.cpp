@@ -106,10 +106,7 @@ void TConfirmacaoPesagem::releOrdem()
         e.id_item_tabela_pcp = item;
         e.id_item_tabela_pcp_new = QString::number(item.toDouble(), 'g', 15);
     }
-    abreDetalhesProduto(s.Q_DetalhesProduto, qMax(m_entrada.vIdTabelaPcP, 0.0),
-                        e.id_item_tabela_pcp, codigo, e.Origem);
-    s.lotes.configuraPainelLoteAbate();
-    e.idioma = s.Q_DetalhesProduto.numero(u"ID_IDIOMA"_s);
+    m_entrada.reabreDetalhesProduto(codigo, e.id_item_tabela_pcp);
 }
 
 void TConfirmacaoPesagem::recusa()

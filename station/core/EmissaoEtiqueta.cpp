@@ -263,8 +263,11 @@ void TEmissaoEtiqueta::preencheLotesAbate(TEtiqueta& etq)
         !j.visivel(u"pnlLoteAbate"_s))
         return;
     etq.atualizaLoteAbate = 1;
-    for (const TLinhaLoteAbate& linha : m_estacao.lotes.Q_LoteAbate().linhas())
+    TLotesAbateModel& resumo = m_estacao.lotes.Q_ResumoLote();
+    for (const TLinhaLoteAbate& linha : m_estacao.lotes.Q_LoteAbate().linhas()) {
         etq.listaLoteAbate.append({linha.idLoteAbate, linha.quantidadePeca});
+        resumo.acrescenta(linha);
+    }
     j.defineValor(u"AdrockSpinEdit1"_s, 0);
 }
 
@@ -410,6 +413,9 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
     etq.Q_EtiquetaInterna = w.Q_EtiquetaInterna;
     preencheRecepcao(etq);
 
+    // The pre-label is carried by this request: the next box takes its own product.
+    if (e.vPreEtiquetasID > 0)
+        j.somenteLeitura(u"Edit2"_s, false);
     v_gera_etiqueta = m_inicio ? m_inicio(std::move(etq))
                                : TGeraEtiquetaTesteira::CriarEtq(std::move(etq), false);
     aposInicio(numero);
@@ -421,6 +427,12 @@ void TEmissaoEtiqueta::aposInicio(const QString& numeroCaixa)
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
+    e.vProdutoExigeLeituraEtiqueta = s.Q_DetalhesProduto.numero(u"EXIGE_ETIQUETA_INTERNA"_s) == 1;
+    if (e.vProdutoExigeLeituraEtiqueta) {
+        // The next box needs its own internal labels.
+        s.extensao().descartaEtiquetasInternas();
+        s.extensao().limpaEtiquetaInternaPendente();
+    }
     e.numero_caixa.clear();
     j.marca(u"LedConfirma"_s, false);
     if (e.replicar == 1) {

@@ -215,10 +215,8 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
             return false;
         }
 
-        abreDetalhesProduto(s.Q_DetalhesProduto, vIdTabelaPcP, item, codigo, e.Origem);
+        reabreDetalhesProduto(codigo, item);
         const TRegistro& d = s.Q_DetalhesProduto;
-        s.lotes.configuraPainelLoteAbate();
-        e.idioma_padrao = d.numero(u"ID_IDIOMA"_s);
         if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
             d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
             j.mensagemEstacao(u"Este terminal está configurado para não usar porta serial. É "
@@ -275,6 +273,9 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
     s.taras.AtualizaPesoPadrao();
     leDestinoAbate();
     s.extensao().preparaDataEtiqueta();
+    // A portioned label carries its weight: with automatic weighing it is the box's.
+    if (e.leituraEtiquetaPorcionado && j.marcado(u"CheckBox2"_s) && s.confirmaPesagem)
+        s.confirmaPesagem(false);
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
     encerraEntrada(codigo);
@@ -301,6 +302,15 @@ void TEntradaProduto::encerraEntrada(const QString& codigo)
         s.taras.AtualizaPesoPadrao();
     }
     x.ajustaControlesPrePesagem();
+}
+
+void TEntradaProduto::reabreDetalhesProduto(const QString& codigo, const QVariant& item)
+{
+    TEstacao& s = m_estacao;
+    abreDetalhesProduto(s.Q_DetalhesProduto, qMax(vIdTabelaPcP, 0.0), item, codigo,
+                        s.estado.Origem);
+    s.lotes.configuraPainelLoteAbate();
+    s.estado.idioma_padrao = s.Q_DetalhesProduto.numero(u"ID_IDIOMA"_s);
 }
 
 void TEntradaProduto::carregaLoteDoItem()

@@ -44,6 +44,10 @@ public:
     // The pieces default of the product just entered.
     void pecasPadrao();
 
+    // The product details for the located order and item, the slaughter-lot area and the
+    // product's label language.
+    void reabreDetalhesProduto(const QString& codigo, const QVariant& item);
+
     void atualizaDataProducao();
     void AdrockDateTimeEdit1PropertiesChange();
     void AdrockDateTimeEdit1Exit();

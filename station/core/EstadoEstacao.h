@@ -98,6 +98,8 @@ struct TEstadoEstacao
     double tara_repl = 0;
     // Quoted box numbers issued in a multiple-label run, joined by " , ".
     QString clausula_in;
+    // The product requires its internal labels to be read, as the last request found it.
+    bool vProdutoExigeLeituraEtiqueta = false;
 };
 
 } // namespace norva

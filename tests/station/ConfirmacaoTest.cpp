@@ -1,8 +1,9 @@
 // The confirmation of a weighing on the demo line with product 1001 entered: its refusals and
 // what each leaves armed, the print-date window on the server clock, the variable standard
 // weight, the end steps after an error, and one box per stable weight (frames of the demo
-// Toledo scale handed to the connection; the polled scale's re-arm on its timer). Labels are
-// counted where the confirmation hands them to the label request.
+// Toledo scale handed to the connection; the polled scale's re-arm on its timer), a portioned
+// label confirmed on entry. Labels are counted where the confirmation hands them to the label
+// request; the return by piece is followed into the request itself.
 #include "BalancaDemo.h"
 #include "ConfirmacaoPesagem.h"
 #include "EmissaoEtiqueta.h"
@@ -546,5 +547,132 @@ TEST_F(ConfirmacaoTest, SlaughterLotsWithoutPiecesAreDroppedAndGiveThePieces)
         EXPECT_EQ(lotes.linhas().size(), c.linhas);
         EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.total);
         EXPECT_EQ(estacao->estado.p_quantidade, c.total);
+    }
+}
+
+// The confirmation and the label request together: n labels of one piece with a share of the
+// weight only when the product and the lot both return raw material by piece; otherwise one
+// label carries the whole box (n labels each with the whole weight would inflate stock).
+TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShared)
+{
+    struct Caso
+    {
+        const char* nome;
+        int lote;
+        int etiquetas;
+        double liquido;
+        double tara;
+        int qtdPC;
+        bool retorno;
+    } const casos[] = {
+        {"produto_e_lote", 1, 3, 3.333, 0.2, 1, true},
+        {"so_produto", 0, 1, 10.0, 0.6, 3, false},
+    };
+    scratch->exec("update norva_ven.produto set retorno_mp_etiqueta_por_peca = 1 "
+                  "where codigo_produto = '1001'");
+    inicia();
+    // The station's own request, started through its seam.
+    confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
+    std::vector<TEtiqueta> pedidos;
+    emissao->setInicioJob([&pedidos](TEtiqueta etq) {
+        pedidos.push_back(std::move(etq));
+        return std::shared_ptr<TGeraEtiquetaTesteira>();
+    });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        scratch->exec(
+            QStringLiteral("update norva_pcp.parametro_lote set retorno_materia_prima = %1")
+                .arg(c.lote));
+        pedidos.clear();
+        pesa("10.000");
+        janela.defineValor("AdrockSpinEdit1", 3);
+        confirmacao->BitBtn31Click();
+        ASSERT_EQ(pedidos.size(), 1u);
+        const TEtiqueta& e = pedidos[0];
+        EXPECT_EQ(e.qtdEtiquetas, c.etiquetas);
+        EXPECT_DOUBLE_EQ(e.pesoLiquido, c.liquido);
+        EXPECT_DOUBLE_EQ(e.tara, c.tara);
+        EXPECT_EQ(e.qtdPC, c.qtdPC);
+        EXPECT_EQ(e.etiquetaRetornoMateriaPrima, c.retorno);
+        EXPECT_DOUBLE_EQ(e.pesoRetornoMateriaPrima, c.retorno ? 10.0 : 0.0);
+        EXPECT_DOUBLE_EQ(e.qtdeEtiquetaRetorno, c.retorno ? 3 : 0);
+    }
+}
+
+// The confirmation reopens the product details: the product's language becomes the default,
+// and a language the operator chose still wins.
+TEST_F(ConfirmacaoTest, TheOperatorsLabelLanguageOutlivesTheConfirmation)
+{
+    scratch->exec("update norva_ven.produto set id_idioma = 3 where codigo_produto = '1001'");
+    inicia();
+    confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
+    std::vector<TEtiqueta> pedidos;
+    emissao->setInicioJob([&pedidos](TEtiqueta etq) {
+        pedidos.push_back(std::move(etq));
+        return std::shared_ptr<TGeraEtiquetaTesteira>();
+    });
+    for (const double escolhido : {0.0, 2.0}) {
+        SCOPED_TRACE(escolhido);
+        pedidos.clear();
+        estacao->estado.idioma = escolhido;
+        pesa("10.000");
+        confirmacao->BitBtn31Click();
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_DOUBLE_EQ(pedidos[0].idIdioma.toDouble(), escolhido != 0 ? escolhido : 3.0);
+        EXPECT_DOUBLE_EQ(estacao->estado.idioma, escolhido);
+    }
+}
+
+// A portioned label carries its own weight: with automatic weighing, entering it confirms the
+// box at once; otherwise the operator confirms.
+TEST_F(ConfirmacaoTest, APortionedLabelIsConfirmedOnEntryWithAutomaticWeighing)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool porcionado;
+        // The product's fixed standard weight, which a portioned label's weight replaces.
+        bool pesoPadrao;
+        bool automatica;
+        std::size_t emitidas;
+    } const casos[] = {
+        {"porcionado_automatica", true, true, true, 1},
+        {"porcionado_manual", true, true, false, 0},
+        {"sem_etiqueta_lida", false, false, true, 0},
+    };
+    scratch->exec("update norva_rh.funcionario set utiliza_peso_padrao = 1;"
+                  "update norva_pcp.parametros set impressao_automatica_producao = 1");
+    inicia();
+    // A portioned label's code begins with "F".
+    scratch->exec("update norva_ven.produto set codigo_produto = 'F1001' "
+                  "where codigo_produto = '1001'");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        scratch->exec(QStringLiteral("update norva_ven.produto set permite_peso_padrao = %1, "
+                                     "tipo_peso_padrao = 'A' where codigo_produto = 'F1001'")
+                          .arg(c.pesoPadrao ? 1 : 0));
+        // Every case enters the label anew.
+        digita("");
+        emitidas.clear();
+        extensao.porcionado.reset();
+        if (c.porcionado)
+            extensao.porcionado = TEtiquetaPorcionadoLida{9.5, 1};
+        janela.marca("CheckBox2", c.automatica);
+        entrada->Edit2Enter();
+        janela.defineTexto("Edit2", "F1001");
+        entrada->Edit2Change();
+        // The standard weight lights the confirm.
+        janela.habilita("BitBtn3", true);
+        entrada->Edit2Exit();
+        ASSERT_EQ(emitidas.size(), c.emitidas);
+        if (c.emitidas) {
+            EXPECT_DOUBLE_EQ(emitidas[0].pesoGravar, 9.5);
+            // A portioned label lives for one box.
+            EXPECT_EQ(janela.texto("Edit2"), "");
+        } else {
+            EXPECT_EQ(janela.texto("Edit2"), "F1001");
+            EXPECT_EQ(janela.marcado("CheckBox2"), c.automatica);
+        }
+        EXPECT_TRUE(mensagens->empty());
     }
 }

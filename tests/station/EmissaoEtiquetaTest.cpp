@@ -383,6 +383,62 @@ TEST_F(EmissaoTest, ShelfStorageFollowsTheProductsShelvesAndThePrintOnlyCall)
     }
 }
 
+// A read pre-label keeps the product field read-only until the request carrying it is handed
+// to the job; without one the field is left as it is.
+TEST_F(EmissaoTest, ARequestCarryingAPreLabelFreesTheProductFieldBeforeTheJobStarts)
+{
+    inicia();
+    std::optional<bool> somenteLeituraNoInicio;
+    emissao->setInicioJob([&](TEtiqueta etq) {
+        somenteLeituraNoInicio = janela.eSomenteLeitura("Edit2");
+        pedidos.push_back(std::move(etq));
+        return std::shared_ptr<TGeraEtiquetaTesteira>();
+    });
+    for (const double preEtiqueta : {57.0, 0.0}) {
+        SCOPED_TRACE(preEtiqueta);
+        janela.somenteLeitura("Edit2", true);
+        estacao->estado.vPreEtiquetasID = preEtiqueta;
+        estacao->estado.vPreEtiquetasEtiqueta = "PRE57";
+        const TEtiqueta& e = emite();
+        ASSERT_TRUE(somenteLeituraNoInicio.has_value());
+        EXPECT_EQ(*somenteLeituraNoInicio, preEtiqueta == 0);
+        EXPECT_EQ(e.geraProducaoAutomatica, preEtiqueta > 0);
+        EXPECT_EQ(e.PreEtiquetaID, preEtiqueta);
+        // The next box waits for its own pre-label.
+        EXPECT_EQ(estacao->estado.vPreEtiquetasID, 0);
+    }
+}
+
+// A product that requires its internal labels: those read for this box are discarded once
+// its request is with the job, so the next box must read its own.
+TEST_F(EmissaoTest, InternalLabelsReadAreDiscardedAfterTheStartWhenTheProductRequiresThem)
+{
+    inicia();
+    QStringList chamadasNoInicio;
+    emissao->setInicioJob([&](TEtiqueta etq) {
+        chamadasNoInicio = extensao.chamadas;
+        pedidos.push_back(std::move(etq));
+        return std::shared_ptr<TGeraEtiquetaTesteira>();
+    });
+    for (const bool exige : {true, false}) {
+        SCOPED_TRACE(exige);
+        scratch->exec(QStringLiteral("update norva_ven.produto set exige_etiqueta_interna = %1 "
+                                     "where codigo_produto = '1001'")
+                          .arg(exige ? 1 : 0));
+        confirma();
+        ASSERT_EQ(estacao->Q_DetalhesProduto.numero("EXIGE_ETIQUETA_INTERNA"), exige ? 1 : 0);
+        estacao->estado.vProdutoExigeLeituraEtiqueta = !exige;
+        extensao.etiquetasInternas = 3;
+        extensao.chamadas.clear();
+        emite();
+        EXPECT_FALSE(chamadasNoInicio.contains("descartaEtiquetasInternas"));
+        EXPECT_EQ(estacao->estado.vProdutoExigeLeituraEtiqueta, exige);
+        EXPECT_EQ(extensao.chamadas.contains("descartaEtiquetasInternas"), exige);
+        EXPECT_EQ(extensao.chamadas.contains("limpaEtiquetaInternaPendente"), exige);
+        EXPECT_EQ(extensao.etiquetasInternas, exige ? 0 : 3);
+    }
+}
+
 TEST_F(EmissaoTest, LabelLanguageIsTheOperatorsElseTheProducts)
 {
     inicia();
@@ -608,10 +664,23 @@ TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)
     EXPECT_EQ(e.listaLoteAbate[1].quantidadePeca.toDouble(), 4);
     // The next box counts its pieces from its own lots.
     EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+    // The summary shows the lots the box went with, in grid order.
+    const TLotesAbateModel& resumo = estacao->lotes.Q_ResumoLote();
+    ASSERT_EQ(resumo.rowCount(), 2);
+    for (const int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const TLinhaLoteAbate& esperada = grade.linhas()[std::size_t(i)];
+        const TLinhaLoteAbate& linha = resumo.linhas()[std::size_t(i)];
+        EXPECT_EQ(linha.sequencia, esperada.sequencia);
+        EXPECT_EQ(linha.numeroLote, esperada.numeroLote);
+        EXPECT_EQ(linha.idLoteAbate, esperada.idLoteAbate);
+        EXPECT_EQ(linha.quantidadePeca, esperada.quantidadePeca);
+    }
 
     // Without the panel the box takes no slaughter lots.
     janela.mostra("pnlLoteAbate", false);
     const TEtiqueta& semPainel = emite();
     EXPECT_EQ(semPainel.atualizaLoteAbate, 0);
     EXPECT_TRUE(semPainel.listaLoteAbate.isEmpty());
+    EXPECT_EQ(resumo.rowCount(), 2);
 }
