@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks in full: builds, then starts a throw-away PostgreSQL cluster with
 # durable commits (fsync and synchronous_commit on, as a plant runs it), runs the label
-# path, layout and query benchmarks against it, and runs the label path again on a cluster
-# without durable commits.
+# path, station confirmation, layout and query benchmarks against it, and runs the label path
+# again on a cluster without durable commits.
 #   scripts/bench.sh [labels]    (default 500)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -10,7 +10,8 @@ source "$(dirname "$0")/lib/common.sh"
 labels=${1:-500}
 norva_install_packages
 build=${NORVA_BUILD_DIR:-$NORVA_ROOT/build}
-norva_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+norva_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)"
 
 work=$(mktemp -d /tmp/norva-bench.XXXXXX)
 chmod 755 "$work"
@@ -34,6 +35,8 @@ run_on() {
     echo "== label path, server options: $options"
     "$build/bench/labeljob/bench_label_path" "$labels"
     if [ "${2:-}" = all ]; then
+        echo "== station confirmation, demo plant (200 weighings)"
+        QT_QPA_PLATFORM=offscreen "$build/bench/station/bench_confirmacao" 200
         echo "== layout engine"
         QT_QPA_PLATFORM=offscreen "$build/bench/labeljob/bench_layout" --benchmark_min_time=1
         echo "== database layer"
@@ -42,8 +45,9 @@ run_on() {
     norva_pg_stop "$work/pg"
 }
 
-export NORVA_TEST_OPERATOR_PASSWORD=$(norva_random_secret)
-export NORVA_DATABASE_ROLEPASSWORD=$(norva_random_secret)
+NORVA_TEST_OPERATOR_PASSWORD=$(norva_operator_password)
+NORVA_DATABASE_ROLEPASSWORD=$(norva_role_password)
+export NORVA_TEST_OPERATOR_PASSWORD NORVA_DATABASE_ROLEPASSWORD
 export NORVA_SETTINGS=$work/norva.ini
 # Unix socket only: no TCP port to collide with other servers of the machine.
 run_on "-c listen_addresses='' -c fsync=on -c synchronous_commit=on" all

@@ -100,8 +100,11 @@ export NORVA_HOST_CONNECTIONSTRING="host=$(conn_value "$var/pgdata/socket") port
 user=OPERADOR passfile=$(conn_value "$passfile")"
 
 # The demo plant's terminal weighs on a Toledo scale; the station knows itself by ClientName.
+# Boxes of product 1001 (within its weight limits) settle for 3 s, each after a return to
+# zero, over and over: every settle is a new weighing the station can confirm.
 export ClientName=${ClientName:-ESTACAO01}
 export NORVA_SCALE_FORMAT=${NORVA_SCALE_FORMAT:-toledo}
+export NORVA_SCALE_SCRIPT=${NORVA_SCALE_SCRIPT:-zero:20,oscillate:12.5:0.3:6,settle:12.5:30,zero:20,oscillate:11.75:0.2:6,settle:11.75:30}
 for extra in "$NORVA_ROOT"/scripts/devices/*.sh; do
     [ -e "$extra" ] && source "$extra" {lock}>&-
 done

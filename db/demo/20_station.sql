@@ -70,17 +70,26 @@ INSERT INTO norva_ven.embalagem (id_embalagem, descricao, peso, utiliza_embalage
 VALUES (1, 'Caixa de papelão', 0.6, 0, 0)
 ON CONFLICT DO NOTHING;
 INSERT INTO norva_mat.material (codigo_material) VALUES (1) ON CONFLICT DO NOTHING;
+-- The label, one line: "CX 000000001007 11,900 KG VAL 08/06/2026" and CR LF.
 INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, ativo)
 VALUES (1, 'CAIXA DEMO',
-        'select numero_caixa, peso from norva_pcp.lote_entrada where numero_caixa = :NUMERO_CAIXA',
+        'select numero_caixa, peso, data_validade from norva_pcp.lote_entrada'
+        || ' where numero_caixa = :NUMERO_CAIXA',
         1)
 ON CONFLICT DO NOTHING;
+UPDATE norva_ven.layout_exp
+   SET sql = 'select numero_caixa, peso, data_validade from norva_pcp.lote_entrada'
+             || ' where numero_caixa = :NUMERO_CAIXA'
+ WHERE id_layout_exp = 1
+   AND sql = 'select numero_caixa, peso from norva_pcp.lote_entrada where numero_caixa = :NUMERO_CAIXA';
 INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo)
 VALUES (1, 1, 1, 0)
 ON CONFLICT DO NOTHING;
 INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo,
-                                        conteudo, elimina_espaco_vazio)
-VALUES (1, 1, 1, 'C', 'CX ', 0), (2, 1, 2, 'V', 'NUMERO_CAIXA', 0)
+                                        conteudo, formato, elimina_espaco_vazio)
+VALUES (1, 1, 1, 'C', 'CX ', NULL, 0), (2, 1, 2, 'V', 'NUMERO_CAIXA', NULL, 0),
+       (3, 1, 3, 'C', ' ', NULL, 0), (4, 1, 4, 'V', 'PESO', 'FM9990D000', 0),
+       (5, 1, 5, 'C', ' KG VAL ', NULL, 0), (6, 1, 6, 'V', 'DATA_VALIDADE', 'DD/MM/YYYY', 0)
 ON CONFLICT DO NOTHING;
 UPDATE norva_mat.material SET id_layout_exp = 1 WHERE codigo_material = 1 AND id_layout_exp IS NULL;
 UPDATE norva_ven.produto

@@ -478,16 +478,20 @@ TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados, QSt
 {
     if (porta.trimmed().isEmpty())
         return TFalhaSaida::Nome;
-    if (porta.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) {
-        const QUrl url(porta.trimmed(), QUrl::StrictMode);
+    const auto rede = [](const QString& nome) {
+        return nome.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive);
+    };
+    // A name mapped by Devices/ may stand for a network printer as well as for a device.
+    const QString destino = rede(porta) ? porta.trimmed() : CaminhoDispositivo(porta);
+    if (rede(destino)) {
+        const QUrl url(destino.trimmed(), QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty() || url.port() < 1 || !url.path().isEmpty())
             return TFalhaSaida::Nome;
         return escreveTcp(url, dados, estado);
     }
-    const QString caminho = CaminhoDispositivo(porta);
-    if (QFileInfo(caminho).isDir())
+    if (QFileInfo(destino).isDir())
         return TFalhaSaida::Nome;
-    return escreveDispositivo(caminho, dados);
+    return escreveDispositivo(destino, dados);
 }
 
 TDispositivoTexto setDispositivoTexto(TDispositivoTexto dispositivo)

@@ -41,6 +41,7 @@ void AcessoTest::SetUp()
     qputenv("ClientName", "ESTACAO01");
     qputenv("NORVA_DEVICES_PRINTER", "tcp://127.0.0.1:9100");
     scratch = std::make_unique<ScratchDatabase>();
+    preparaBanco();
     scratch->carregaDemo();
     papel = std::make_unique<PapelTeste>(*scratch, QString::fromLatin1(kSenha));
     // The demo operator's rows now name the test's role.

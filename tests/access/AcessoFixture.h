@@ -48,6 +48,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Runs on the fresh database before the demo plant is loaded and any session opens
+    // (settings every later session must see).
+    virtual void preparaBanco() {}
 
     // Answers the next message boxes with OK, recording them.
     void respondeMensagens(int quantas);

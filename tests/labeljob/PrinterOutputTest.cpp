@@ -43,6 +43,16 @@ TEST_F(PrinterOutputTest, PortGetsTheLinesJoinedAndOneLineEnd)
     EXPECT_TRUE(mensagens.mensagens().empty());
 }
 
+TEST_F(PrinterOutputTest, ANameMappedToANetworkPrinterReachesIt)
+{
+    qputenv("NORVA_DEVICES_ETIQUETADORA", impressora.designation().toUtf8());
+    EXPECT_EQ(ImprimePorta(temp.file("etq", kArquivo), "etiquetadora"), 0);
+    qunsetenv("NORVA_DEVICES_ETIQUETADORA");
+    ASSERT_TRUE(impressora.waitForJobs(1));
+    EXPECT_EQ(impressora.jobs()[0], kUnidas);
+    EXPECT_TRUE(mensagens.mensagens().empty());
+}
+
 TEST_F(PrinterOutputTest, DeviceFileGetsTheSameBytes)
 {
     const QString dispositivo = temp.path() + "/lp0";

@@ -81,7 +81,7 @@ TEST_F(MensagemPadraoTest, FromAnotherThreadShowsOnWindowThreadAndWaits)
         MensagemPadrao("Impressora sem papel", 20, false);
         voltou = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(voltou, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voltou.load(); }, 10000));
     job.join();
     EXPECT_TRUE(naThreadDaJanela);
     EXPECT_TRUE(esperando);
@@ -99,7 +99,7 @@ TEST(PlayerErro, UnplayableFileGivesTheBeep)
     TPlayerErro player("Sounds/Teste", arquivo, nullptr);
     EXPECT_EQ(player.arquivo(), arquivo);
     player.SomErro();
-    QTRY_COMPARE_WITH_TIMEOUT(bipes.bipes, 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bipes.bipes == 1; }, 10000));
 }
 
 TEST(PlayerErro, PathIsASetting)

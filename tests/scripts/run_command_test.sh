@@ -126,6 +126,24 @@ host_env=$(tr '\0' '\n' <"/proc/$host_pid/environ")
 grep -q '^NORVA_HOST_CONNECTIONSTRING=.*passfile=' <<<"$host_env" ||
     fail "host connection string without password file"
 
+# The demo terminal's devices, as the host finds them: its printer "PRINTER" is an emulator
+# that saves each label in var/labels/, its scale "SCALE" a pseudo-terminal.
+printer=$(sed -n 's|^NORVA_DEVICES_PRINTER=tcp://127.0.0.1:\([0-9]*\)$|\1|p' <<<"$host_env")
+scale=$(sed -n 's/^NORVA_DEVICES_SCALE=//p' <<<"$host_env")
+grep -qx 'ClientName=ESTACAO01' <<<"$host_env" || fail "the host is not terminal ESTACAO01"
+[ -c "$scale" ] || fail "demo scale is no terminal: '$scale'"
+[ "$(norva_psql "$var/pgdata" "$port" norva -tAc "SELECT string_agg(b.porta_impressora_1 || ' ' ||
+    i.porta, ',') FROM norva_pcp.parametro_balanca b JOIN norva_pcp.parametro_balanca_item i
+    USING (id_parametro_balanca) WHERE b.estacao = 'ESTACAO01'")" = "PRINTER SCALE" ] ||
+    fail "the demo terminal does not print to PRINTER and weigh on SCALE"
+if [ -z "$printer" ]; then
+    fail "no demo printer in the host's environment"
+else
+    printf 'CX TESTE\r\n' >"/dev/tcp/127.0.0.1/$printer" || fail "demo printer unreachable"
+    label_saved() { grep -rlq $'^CX TESTE\r$' "$var/labels" 2>/dev/null; }
+    wait_for 10 label_saved || fail "the demo printer kept no label in $var/labels"
+fi
+
 # 2. A concurrent start says so in one line and leaves the first run as it was.
 settings_before=$(sha256sum "$settings")
 second_status=0

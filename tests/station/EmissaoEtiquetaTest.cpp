@@ -633,7 +633,15 @@ TEST_F(EmissaoTest, RealJobRegistersTheBoxAndPrintsItsLabel)
                                  .arg(caixa)),
               1);
     ASSERT_TRUE(impressora.waitForJobs(1));
-    EXPECT_EQ(impressora.jobs().front(), "CX " + caixa.toLatin1() + "\r\n");
+    // The demo layout: box number, net weight and the registered validity.
+    const QString validade =
+        scratch
+            ->scalar(QStringLiteral("select to_char(data_validade, 'DD/MM/YYYY') from "
+                                    "norva_pcp.lote_entrada where numero_caixa = '%1'")
+                         .arg(caixa))
+            .toString();
+    EXPECT_EQ(impressora.jobs().front(),
+              "CX " + caixa.toLatin1() + " 12,500 KG VAL " + validade.toLatin1() + "\r\n");
 }
 
 TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)

@@ -76,13 +76,13 @@ TEST_F(JanelaBalancaTest, TheDemoStationShowsTheScaleLiveAndLightsTheLamp)
 
     balanca.simulador->inicia();
     // The empty scale first, then the settled weight.
-    QTRY_COMPARE_WITH_TIMEOUT(bruto->text(), QStringLiteral("0.000"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bruto->text() == QStringLiteral("0.000"); }, 10000));
     EXPECT_FALSE(lampada->isChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(bruto->text(), QStringLiteral("12.500"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bruto->text() == QStringLiteral("12.500"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lampada->isChecked(); }, 10000));
     EXPECT_TRUE(controle<QWidget>(janela, "BitBtn3")->isEnabled());
     EXPECT_EQ(liquido->text(), formatFloat("###0.000", 12.5 - tara.toDouble()));
-    QTRY_VERIFY_WITH_TIMEOUT(conexao->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conexao->isChecked(); }, 10000));
     // No automatic weighing on the demo line: the operator confirms.
     EXPECT_EQ(confirmacoes, 0);
 
@@ -117,7 +117,8 @@ TEST_F(JanelaBalancaTest, TheScaleDevicesOutliveTheStationWindow)
     EXPECT_EQ(sessao.listaBalancas.dispositivoBalanca(0), dispositivo.data());
     EXPECT_EQ(janela.estacao().balanca.conexao()->ComPortBalanca(), dispositivo.data());
     balanca.simulador->inicia();
-    QTRY_VERIFY_WITH_TIMEOUT(controle<QAbstractButton>(janela, "LedConfirma")->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controle<QAbstractButton>(janela, "LedConfirma")->isChecked(); }, 10000));
     EXPECT_TRUE(mensagens->empty());
 }
 
@@ -146,7 +147,7 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
     QSignalSpy pacotes(janela.estacao().balanca.conexao()->ComDataPacketBalanca(),
                        &TComDataPacket::packet);
     balanca.simulador->inicia();
-    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lampada->isChecked(); }, 10000));
     QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
     QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
     EXPECT_EQ(etiquetas, 1);
@@ -154,7 +155,7 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
 
     // The settled weight keeps coming.
     const qsizetype depois = pacotes.count();
-    QTRY_VERIFY_WITH_TIMEOUT(pacotes.count() >= depois + 5, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pacotes.count() >= depois + 5; }, 10000));
     EXPECT_EQ(janela.controles().texto("lblPesoBruto"), "12.500");
     EXPECT_FALSE(lampada->isChecked());
     EXPECT_FALSE(confirma->isEnabled());
@@ -162,9 +163,10 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
     EXPECT_EQ(etiquetas, 1);
 
     // Back to zero and settled again: the next box.
-    QTRY_COMPARE_WITH_TIMEOUT(janela.controles().texto("lblPesoBruto"), QStringLiteral("0.000"),
-                              10000);
-    QTRY_VERIFY_WITH_TIMEOUT(lampada->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return janela.controles().texto("lblPesoBruto") == QStringLiteral("0.000"); },
+        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lampada->isChecked(); }, 10000));
     QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
     EXPECT_EQ(etiquetas, 2);
 }

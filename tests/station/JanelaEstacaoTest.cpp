@@ -303,10 +303,10 @@ TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
     ASSERT_TRUE(test::mostraAtiva(janela));
     QWidget* produto = controle(janela, "Edit2");
     QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, Qt::Key_F1);
-    QTRY_COMPARE(janela.focusWidget(), produto);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return janela.focusWidget() == produto; }, 5000));
     QTest::keyClicks(produto, "1001");
     QTest::keyClick(produto, Qt::Key_Return);
-    QTRY_VERIFY(!produto->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !produto->hasFocus(); }, 5000));
 
     EXPECT_TRUE(mensagens->empty());
     const TRegistro& detalhes = janela.estacao().Q_DetalhesProduto;
@@ -323,8 +323,12 @@ TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
 
     // F1 connected the terminal's scale: its settled weight shows and lights the lamp.
     balanca.simulador->inicia();
-    QTRY_COMPARE(static_cast<QLabel*>(controle(janela, "lblPesoBruto"))->text(), "12.500");
-    QTRY_VERIFY(static_cast<QAbstractButton*>(controle(janela, "LedConfirma"))->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return static_cast<QLabel*>(controle(janela, "lblPesoBruto"))->text() == "12.500"; },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return static_cast<QAbstractButton*>(controle(janela, "LedConfirma"))->isChecked(); },
+        5000));
     EXPECT_TRUE(mensagens->empty());
 }
 
