@@ -42,7 +42,7 @@ INSERT INTO norva_pcp.parametros (id_parametros, codigo_empresa, producao, repro
     reclassificacao, hora_inicio_dia, impressao_automatica_producao, dias_limite_producao,
     utiliza_controle_producao, utiliza_controle_paradas, confirmar_produto_saida_prod,
     utiliza_estocagem_producao, producao_por_local, tara_carretilha, tara_gancheira)
-VALUES (1, 1, 1, 0, 0, NULL, 0, 2, 0, 0, 0, 0, 0, 0, 0)
+VALUES (1, 1, 1, 0, 0, NULL, 1, 2, 0, 0, 0, 0, 0, 0, 0)
 ON CONFLICT DO NOTHING;
 INSERT INTO norva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa,
                                                  imprime_empresa)

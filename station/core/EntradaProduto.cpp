@@ -216,6 +216,8 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         }
 
         reabreDetalhesProduto(codigo, item);
+        // The product's switches: standard weight, multiple labels, automatic weighing.
+        s.taras.configuraPesoPadrao(true);
         const TRegistro& d = s.Q_DetalhesProduto;
         if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
             d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {

@@ -304,7 +304,9 @@ void TTarasEstacao::configuraPesoPadrao(bool entradaProduto)
     } else {
         j.habilita(u"CheckBox2"_s, true);
         const TEstadoEstacao& e = s.estado;
-        const bool mudou = e.codigo_produto_new != e.codigo_produto_old ||
+        // Product entry asks only for a changed product; by then the order search has made the
+        // old code and item equal to the new ones.
+        const bool mudou = entradaProduto || e.codigo_produto_new != e.codigo_produto_old ||
                            e.id_item_tabela_pcp_new != e.id_item_tabela_pcp_old;
         if (mudou && j.habilitado(u"Edit2"_s))
             defineAutomaticaPadrao(true);

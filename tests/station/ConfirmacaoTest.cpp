@@ -419,6 +419,8 @@ TEST_F(ConfirmacaoTest, OneStableWeightGivesOneBoxWithAutomaticWeighing)
 // Manual weighing: a double F5 and the same weight staying on the scale give one box.
 TEST_F(ConfirmacaoTest, OneStableWeightGivesOneBoxWithTheConfirmKey)
 {
+    // Weighed by hand: the operator confirms.
+    scratch->exec("update norva_pcp.parametros set impressao_automatica_producao = 0");
     inicia();
     pacote(12.5);
     pacote(12.5);

@@ -141,6 +141,8 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
     entrada.Edit2Change();
     entrada.Edit2Exit();
     ASSERT_FALSE(janela.estacao().Q_DetalhesProduto.vazio());
+    // Weighed by hand: the operator confirms.
+    controle<QAbstractButton>(janela, "CheckBox2")->setChecked(false);
 
     auto* lampada = controle<QAbstractButton>(janela, "LedConfirma");
     auto* confirma = controle<QAbstractButton>(janela, "BitBtn3");

@@ -298,6 +298,8 @@ TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
 
 TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
 {
+    // Weighed by hand: the lamp waits for the operator's confirmation.
+    scratch->exec("update norva_pcp.parametros set impressao_automatica_producao = 0");
     test::BalancaDemo balanca("settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
     ASSERT_TRUE(test::mostraAtiva(janela));

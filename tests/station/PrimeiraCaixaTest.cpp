@@ -143,11 +143,9 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
     naEstacao([&](TF_ImpressaoEtiquetas& janela) {
         ASSERT_NO_FATAL_FAILURE(entraProduto(janela, "1001"));
         EXPECT_TRUE(mensagens->empty()) << textos().join('|').toStdString();
-        // The operator lets the scale confirm by itself.
+        // The demo plant weighs automatically: the product turns it on, the scale confirms.
         auto* automatica = static_cast<QAbstractButton*>(controle(janela, "CheckBox2"));
         ASSERT_TRUE(automatica->isEnabled());
-        if (!automatica->isChecked())
-            QTest::mouseClick(automatica, Qt::LeftButton);
         ASSERT_TRUE(automatica->isChecked());
         pecas = static_cast<QSpinBox*>(controle(janela, "AdrockSpinEdit1"))->value();
         QObject::connect(static_cast<QAbstractButton*>(controle(janela, "LedConfirma")),
