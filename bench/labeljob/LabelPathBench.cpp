@@ -8,6 +8,7 @@
 //                                with durable commits, or scripts/test.sh for a short run)
 #include "Database.h"
 #include "GeraEtiquetaTesteira.h"
+#include "Medidas.h"
 #include "Mensagens.h"
 #include "PrinterEmulator.h"
 #include "Query.h"
@@ -22,7 +23,7 @@
 #include <vector>
 
 using namespace norva;
-using Clock = std::chrono::steady_clock;
+using namespace norva::bench;
 
 namespace {
 
@@ -60,19 +61,6 @@ QByteArray executa(PGconn* c, const char* sql)
     if (!ok)
         throw std::runtime_error(erro);
     return valor;
-}
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 // A database of its own, copied from the loaded schema, with one line, order, product,

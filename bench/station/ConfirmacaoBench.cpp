@@ -9,6 +9,7 @@
 //                                        with durable commits, the test command briefly)
 #include "Estacao.h"
 #include "GeraEtiquetaTesteira.h"
+#include "Medidas.h"
 #include "Mensagens.h"
 #include "PrinterEmulator.h"
 #include "Roteiro.h"
@@ -32,22 +33,9 @@
 #include <vector>
 
 using namespace norva;
-using Clock = std::chrono::steady_clock;
+using namespace norva::bench;
 
 namespace {
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
 
 // Runs the window's events until the condition holds, looking every millisecond; false after
 // limiteMs.

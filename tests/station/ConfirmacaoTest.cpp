@@ -64,6 +64,18 @@ protected:
         digita("1001");
     }
 
+    // The station's own confirmation and request; each request stops at the job's start and
+    // lands in pedidos.
+    void iniciaComPedidos()
+    {
+        inicia();
+        confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
+        emissao->setInicioJob([this](TEtiqueta etq) {
+            pedidos.push_back(std::move(etq));
+            return std::shared_ptr<TGeraEtiquetaTesteira>();
+        });
+    }
+
     void digita(const QString& codigo)
     {
         entrada->Edit2Enter();
@@ -93,6 +105,7 @@ protected:
     std::unique_ptr<TEmissaoEtiqueta> emissao;
     std::unique_ptr<TConfirmacaoPesagem> confirmacao;
     std::vector<Emitida> emitidas;
+    std::vector<TEtiqueta> pedidos;
 };
 
 TEST_F(ConfirmacaoTest, AWeighingThatPassesIssuesOneLabelAndReArms)
@@ -572,14 +585,7 @@ TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShare
     };
     scratch->exec("update norva_ven.produto set retorno_mp_etiqueta_por_peca = 1 "
                   "where codigo_produto = '1001'");
-    inicia();
-    // The station's own request, started through its seam.
-    confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
-    std::vector<TEtiqueta> pedidos;
-    emissao->setInicioJob([&pedidos](TEtiqueta etq) {
-        pedidos.push_back(std::move(etq));
-        return std::shared_ptr<TGeraEtiquetaTesteira>();
-    });
+    iniciaComPedidos();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         scratch->exec(
@@ -606,13 +612,7 @@ TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShare
 TEST_F(ConfirmacaoTest, TheOperatorsLabelLanguageOutlivesTheConfirmation)
 {
     scratch->exec("update norva_ven.produto set id_idioma = 3 where codigo_produto = '1001'");
-    inicia();
-    confirmacao = std::make_unique<TConfirmacaoPesagem>(*estacao, *entrada, ordem, *emissao);
-    std::vector<TEtiqueta> pedidos;
-    emissao->setInicioJob([&pedidos](TEtiqueta etq) {
-        pedidos.push_back(std::move(etq));
-        return std::shared_ptr<TGeraEtiquetaTesteira>();
-    });
+    iniciaComPedidos();
     for (const double escolhido : {0.0, 2.0}) {
         SCOPED_TRACE(escolhido);
         pedidos.clear();
