@@ -7,17 +7,12 @@
 #include "Guarda.h"
 #include "JanelaEstacao.h"
 #include "LigacaoOrdem.h"
-#include "Modal.h"
 #include "Norva.h"
 #include "RastreabilidadePecas.h"
 #include "SessaoEstacao.h"
 #include "TF_ImpressaoEtiquetas.h"
-#include "TF_ImpressaoEtiquetasMensagem.h"
 #include "Texto.h"
 #include "TrocaLinha.h"
-
-#include <QLabel>
-#include <QToolButton>
 
 namespace norva {
 
@@ -54,17 +49,7 @@ void TJanelaOrdemEstacao::entraCampoProduto()
 
 void TJanelaOrdemEstacao::mensagem(const QString& texto, int fonte)
 {
-    // The shared window keeps what the last caller set: every part is set here.
-    TF_ImpressaoEtiquetasMensagem& m = CriaF_ImpressaoEtiquetasMensagem();
-    QFont letra = m.Panel1->font();
-    letra.setPointSize(fonte);
-    m.Panel1->setFont(letra);
-    m.Panel1->setText(texto);
-    m.Label1->clear();
-    m.SpeedButton1->setVisible(true);
-    m.SpeedButton2->setVisible(false);
-    m.SpeedButton3->setVisible(false);
-    ExecutaModal(m);
+    m_janela.mensagemEstacao(texto, QString(), fonte, false);
 }
 
 void TJanelaOrdemEstacao::fechaEntrada()

@@ -36,7 +36,6 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->ndtPesoPadrao->setShowSeparator(true);
     m_ui->edtVaras->setDecimals(0);
     m_ui->edtVaras->setMaxValue(9999);
-    mostraLinhaDaSessao();
 
     F_ImpressaoEtiquetasTara = new TF_ImpressaoEtiquetasTara(this);
     CriaF_ImpressaoEtiquetasMensagem();
@@ -75,14 +74,6 @@ TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas()
 {
     executaProtegido(this, [this] { m_estacao.FormDestroy(); });
     delete m_ui;
-}
-
-void TF_ImpressaoEtiquetas::mostraLinhaDaSessao()
-{
-    m_ui->DBLookupComboBox2->setModel(&m_sessao.Q_Linha());
-    m_ui->DBLookupComboBox2->setModelColumn(
-        qMax(0, m_sessao.Q_Linha().indiceCampo(QStringLiteral("DESCRICAO"))));
-    m_ui->DBLookupComboBox2->setCurrentIndex(m_sessao.linhaAtual());
 }
 
 void TF_ImpressaoEtiquetas::conectaControles()

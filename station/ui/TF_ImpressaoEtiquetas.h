@@ -66,7 +66,6 @@ protected:
 
 private:
     void conectaControles();
-    void mostraLinhaDaSessao();
 
     Ui::TF_ImpressaoEtiquetas* m_ui;
     TSessaoEstacao& m_sessao;

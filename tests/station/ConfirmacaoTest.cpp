@@ -18,19 +18,9 @@
 #include <functional>
 
 using namespace norva;
-using norva::test::EstacaoTest;
+using norva::test::EntradaEstacaoTest;
 
 namespace {
-
-struct OrdemFalsa : TOrdemEntrada
-{
-    double ordem = 100;
-    QVariant item = 1000.0;
-
-    double LocalizaOrdemProducao(const QString&) override { return ordem; }
-    QVariant itemLocalizado() const override { return item; }
-    void LocalizaProximaOrdem() override {}
-};
 
 // A label handed to the request: how many and the weight then.
 struct Emitida
@@ -40,7 +30,7 @@ struct Emitida
     double pesoPadraoReal;
 };
 
-class ConfirmacaoTest : public EstacaoTest
+class ConfirmacaoTest : public EntradaEstacaoTest
 {
 protected:
     test::BalancaDemo balanca{"zero:1000000"};
@@ -76,14 +66,6 @@ protected:
         });
     }
 
-    void digita(const QString& codigo)
-    {
-        entrada->Edit2Enter();
-        janela.defineTexto("Edit2", codigo);
-        entrada->Edit2Change();
-        entrada->Edit2Exit();
-    }
-
     // A stable weight on the panel as the scale leaves it: net shown, confirm lit.
     void pesa(const char* liquido)
     {
@@ -100,8 +82,6 @@ protected:
         estacao->balanca.conexao()->ComDataPacketBalancaPacket(QString::fromStdString(quadro));
     }
 
-    OrdemFalsa ordem;
-    std::unique_ptr<TEntradaProduto> entrada;
     std::unique_ptr<TEmissaoEtiqueta> emissao;
     std::unique_ptr<TConfirmacaoPesagem> confirmacao;
     std::vector<Emitida> emitidas;

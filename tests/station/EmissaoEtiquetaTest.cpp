@@ -9,17 +9,9 @@
 #include <optional>
 
 using namespace norva;
-using norva::test::EstacaoTest;
+using norva::test::EntradaEstacaoTest;
 
 namespace {
-
-// The order search as the test sets it: the demo order and item.
-struct OrdemFixa : TOrdemEntrada
-{
-    double LocalizaOrdemProducao(const QString&) override { return 100; }
-    QVariant itemLocalizado() const override { return 1000.0; }
-    void LocalizaProximaOrdem() override {}
-};
 
 // A component of the window, only for its address.
 struct ConsultaVazia : TConsultaJanela
@@ -42,12 +34,12 @@ struct PainelVazio : TPainelJanela
 
 // The demo station after product 1001 was entered and 12.5 kg confirmed: the requests it
 // hands to the job are captured instead of started.
-class EmissaoTest : public EstacaoTest
+class EmissaoTest : public EntradaEstacaoTest
 {
 protected:
     void SetUp() override
     {
-        EstacaoTest::SetUp();
+        EntradaEstacaoTest::SetUp();
         // The next box number drawn is 1234.
         scratch->exec("select setval('norva_pcp.sq_numero_caixa', 1233, true)");
     }
@@ -106,8 +98,6 @@ protected:
         return scratch->scalar("select last_value from norva_pcp.sq_numero_caixa").toDouble();
     }
 
-    OrdemFixa ordem;
-    std::unique_ptr<TEntradaProduto> entrada;
     std::unique_ptr<TEmissaoEtiqueta> emissao;
     std::vector<TEtiqueta> pedidos;
     QString numero;

@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "Query.h"
 
+#include <utility>
+
 namespace norva::test {
 
 TContextoEstacao contextoDemo()
@@ -60,6 +62,22 @@ void EstacaoTest::fixaRelogio(const QString& momento)
     q.SQL() << "select set_config('norva.relogio_fixo', :momento, false)";
     q.ParamByName("momento").setAsString(momento);
     q.Open();
+}
+
+double OrdemTeste::LocalizaOrdemProducao(const QString& codigo)
+{
+    procurados << codigo;
+    if (durante)
+        std::exchange(durante, nullptr)();
+    return ordem;
+}
+
+void EntradaEstacaoTest::digita(const QString& codigo)
+{
+    entrada->Edit2Enter();
+    janela.defineTexto("Edit2", codigo);
+    entrada->Edit2Change();
+    entrada->Edit2Exit();
 }
 
 } // namespace norva::test

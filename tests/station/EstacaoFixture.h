@@ -1,9 +1,12 @@
 #pragma once
 
 #include "../access/AcessoFixture.h"
+#include "EntradaProduto.h"
 #include "Estacao.h"
 #include "JanelaMemoria.h"
 
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace norva::test {
@@ -31,6 +34,32 @@ protected:
     QObject donoDispositivos;
     TListaBalancas listaBalancas;
     std::unique_ptr<TEstacao> estacao;
+};
+
+// The order search as the test sets it: the demo order 100 and its item 1000 unless changed.
+struct OrdemTeste : TOrdemEntrada
+{
+    double ordem = 100;
+    QVariant item = 1000.0;
+    int proximas = 0;
+    QStringList procurados;
+    // Runs inside the search (the EAN table's translation).
+    std::function<void()> durante;
+
+    double LocalizaOrdemProducao(const QString& codigo) override;
+    QVariant itemLocalizado() const override { return item; }
+    void LocalizaProximaOrdem() override { ++proximas; }
+};
+
+// The station with product entry over the test's order search.
+class EntradaEstacaoTest : public EstacaoTest
+{
+protected:
+    // Types a product into the field and leaves it.
+    void digita(const QString& codigo);
+
+    OrdemTeste ordem;
+    std::unique_ptr<TEntradaProduto> entrada;
 };
 
 } // namespace norva::test

@@ -1,11 +1,9 @@
 // The demo station window with the demo scale: the simulator speaks Toledo on a
 // pseudo-terminal mapped as the port "SCALE".
-#include "../access/AcessoFixture.h"
 #include "BalancaDemo.h"
 #include "ComDataPacket.h"
 #include "FormatSettings.h"
-#include "JanelaMemoria.h"
-#include "SessaoEstacao.h"
+#include "JanelaFixture.h"
 #include "SimuladorBalanca.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TelaTeste.h"
@@ -18,19 +16,13 @@
 #include <QTest>
 
 using namespace norva;
+using norva::test::controle;
 
 namespace {
 
-class JanelaBalancaTest : public test::AcessoTest
+class JanelaBalancaTest : public test::SessaoDemoTest
 {
 protected:
-    void SetUp() override
-    {
-        AcessoTest::SetUp();
-        sessao.abre();
-        sessao.abreDireitosEstorno();
-    }
-
     // What F1 and the entry of product 1001 leave for the scale, until they are built: the
     // product, its details and tare, the chosen scale connected and a new weighing armed.
     static void produzProduto(TF_ImpressaoEtiquetas& janela)
@@ -45,16 +37,6 @@ protected:
         estacao.balanca.conexao()->rotinas().Nova_Pesagem = true;
         estacao.estado.pesagemAtiva = true;
     }
-
-    template <typename T> static T* controle(QWidget& janela, const char* nome)
-    {
-        T* w = janela.findChild<T*>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
-
-    TSessaoEstacao sessao;
-    test::TExtensaoRegistro extensao;
 };
 
 } // namespace

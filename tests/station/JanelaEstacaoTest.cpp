@@ -1,8 +1,7 @@
-#include "../access/AcessoFixture.h"
 #include "BalancaDemo.h"
 #include "FabricaEstacao.h"
 #include "FormatSettings.h"
-#include "JanelaMemoria.h"
+#include "JanelaFixture.h"
 #include "LigacaoOrdem.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasLogin.h"
@@ -19,30 +18,12 @@
 #include <cstdio>
 
 using namespace norva;
-using norva::test::AcessoTest;
+using norva::test::controle;
 
 namespace {
 
-// The demo operator's session as the login leaves it once the password is confirmed.
-class JanelaEstacaoTest : public AcessoTest
+class JanelaEstacaoTest : public test::SessaoDemoTest
 {
-protected:
-    void SetUp() override
-    {
-        AcessoTest::SetUp();
-        sessao.abre();
-        sessao.abreDireitosEstorno();
-    }
-
-    QWidget* controle(QWidget& janela, const char* nome)
-    {
-        QWidget* w = janela.findChild<QWidget*>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
-
-    TSessaoEstacao sessao;
-    test::TExtensaoRegistro extensao;
 };
 
 } // namespace
@@ -303,12 +284,7 @@ TEST_F(JanelaEstacaoTest, KeyboardAloneStartsProductionAndArmsTheCycle)
     test::BalancaDemo balanca("settle:12.5:1000000");
     TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
     ASSERT_TRUE(test::mostraAtiva(janela));
-    QWidget* produto = controle(janela, "Edit2");
-    QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, Qt::Key_F1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return janela.focusWidget() == produto; }, 5000));
-    QTest::keyClicks(produto, "1001");
-    QTest::keyClick(produto, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !produto->hasFocus(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(test::entraProduto(janela, "1001", 5000));
 
     EXPECT_TRUE(mensagens->empty());
     const TRegistro& detalhes = janela.estacao().Q_DetalhesProduto;

@@ -1,5 +1,5 @@
-#include "../access/AcessoFixture.h"
 #include "GrupoRastreabilidade.h"
+#include "JanelaFixture.h"
 #include "LigacaoOrdem.h"
 #include "Mensagens.h"
 #include "Modal.h"
@@ -21,7 +21,6 @@
 
 using namespace norva;
 using namespace norva::test;
-using norva::test::AcessoTest;
 
 namespace {
 
@@ -209,17 +208,8 @@ TEST(GrupoRastreabilidade, EmptyWithoutValues)
 namespace {
 
 // The demo operator's station, as the login opens it.
-class EstacaoOrdemTest : public AcessoTest
+class EstacaoOrdemTest : public SessaoDemoTest
 {
-protected:
-    void SetUp() override
-    {
-        AcessoTest::SetUp();
-        sessao.abre();
-        sessao.abreDireitosEstorno();
-    }
-
-    TSessaoEstacao sessao;
 };
 
 } // namespace

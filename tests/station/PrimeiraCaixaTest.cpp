@@ -2,10 +2,10 @@
 // Toledo scale on a pseudo-terminal and a network label printer, on the demo plant with the
 // server's clock stopped for every session (the label job opens sessions of its own).
 
-#include "../access/AcessoFixture.h"
 #include "BalancaDemo.h"
 #include "FabricaEstacao.h"
 #include "GeraEtiquetaTesteira.h"
+#include "JanelaFixture.h"
 #include "PrinterEmulator.h"
 #include "ResumoProducaoModel.h"
 #include "TF_ImpressaoEtiquetas.h"
@@ -23,6 +23,8 @@
 
 using namespace norva;
 using norva::test::AcessoTest;
+using norva::test::controle;
+using norva::test::tecla;
 
 namespace {
 
@@ -81,32 +83,10 @@ protected:
         EXPECT_TRUE(abriu) << textos().join('|').toStdString();
     }
 
-    static QWidget* controle(QWidget& janela, const char* nome)
-    {
-        QWidget* w = janela.findChild<QWidget*>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
     static QString texto(QWidget& janela, const char* nome)
     {
         return static_cast<QLabel*>(controle(janela, nome))->text();
     }
-    static void tecla(QWidget& janela, Qt::Key k)
-    {
-        QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, k);
-    }
-
-    // F1, the product typed and left with Enter.
-    static void entraProduto(TF_ImpressaoEtiquetas& janela, const char* codigo)
-    {
-        QWidget* produto = controle(janela, "Edit2");
-        tecla(janela, Qt::Key_F1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return janela.focusWidget() == produto; }, kEsperaMs));
-        QTest::keyClicks(produto, QString::fromLatin1(codigo));
-        QTest::keyClick(produto, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !produto->hasFocus(); }, kEsperaMs));
-    }
-
     // The box number the station draws next: the sequence formatted "000000000", then the
     // line's factory code 7 as "007".
     QString proximaCaixa(int depois = 0) const
@@ -141,7 +121,7 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
     double pecas = -1;
 
     naEstacao([&](TF_ImpressaoEtiquetas& janela) {
-        ASSERT_NO_FATAL_FAILURE(entraProduto(janela, "1001"));
+        ASSERT_NO_FATAL_FAILURE(test::entraProduto(janela, "1001", kEsperaMs));
         EXPECT_TRUE(mensagens->empty()) << textos().join('|').toStdString();
         // The demo plant weighs automatically: the product turns it on, the scale confirms.
         auto* automatica = static_cast<QAbstractButton*>(controle(janela, "CheckBox2"));
@@ -277,7 +257,7 @@ TEST_F(PrimeiraCaixaTest, AProductWithoutEanIsRefusedAndIssuesNoBox)
             mostrada = m.Panel1->text();
             m.SpeedButton1->click();
         });
-        ASSERT_NO_FATAL_FAILURE(entraProduto(janela, "2001"));
+        ASSERT_NO_FATAL_FAILURE(test::entraProduto(janela, "2001", kEsperaMs));
         EXPECT_EQ(mostrada, "É necessário configurar o código EAN no Cadastro de Produto!");
         EXPECT_EQ(janela.focusWidget(), controle(janela, "Edit2"));
 

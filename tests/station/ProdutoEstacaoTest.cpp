@@ -3,11 +3,8 @@
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
 
-#include <functional>
-#include <utility>
-
 using namespace norva;
-using norva::test::EstacaoTest;
+using norva::test::EntradaEstacaoTest;
 
 namespace {
 
@@ -25,28 +22,7 @@ insert into norva_mat.historico_bloqueio_material (id_historico_bloqueio_materia
 values (1, 4, 'L'), (2, 4, 'B'), (3, 1, 'B'), (4, 1, 'L');
 )";
 
-// The order search as the test sets it.
-struct OrdemFalsa : TOrdemEntrada
-{
-    double ordem = 100;
-    QVariant item = 1000.0;
-    int proximas = 0;
-    QStringList procurados;
-    // Runs inside the search (the EAN table's translation).
-    std::function<void()> durante;
-
-    double LocalizaOrdemProducao(const QString& codigo) override
-    {
-        procurados << codigo;
-        if (durante)
-            std::exchange(durante, nullptr)();
-        return ordem;
-    }
-    QVariant itemLocalizado() const override { return item; }
-    void LocalizaProximaOrdem() override { ++proximas; }
-};
-
-class ProdutoTest : public EstacaoTest
+class ProdutoTest : public EntradaEstacaoTest
 {
 protected:
     // F1 connects the terminal's scale.
@@ -54,7 +30,7 @@ protected:
 
     void SetUp() override
     {
-        EstacaoTest::SetUp();
+        EntradaEstacaoTest::SetUp();
         scratch->exec(QString::fromUtf8(kProdutos));
     }
 
@@ -66,18 +42,6 @@ protected:
         estacao->liberaProducao();
         entrada->B_ProducaoClick();
     }
-
-    // Types a product into the field and leaves it.
-    void digita(const QString& codigo)
-    {
-        entrada->Edit2Enter();
-        janela.defineTexto("Edit2", codigo);
-        entrada->Edit2Change();
-        entrada->Edit2Exit();
-    }
-
-    OrdemFalsa ordem;
-    std::unique_ptr<TEntradaProduto> entrada;
 };
 
 } // namespace
