@@ -49,7 +49,7 @@ const TValidacaoEtiqueta::TChecagem TValidacaoEtiqueta::kChecagens[] = {
     {&TValidacaoEtiqueta::rendimentoNaProducao, true,
      &TValidacaoEtiqueta::checaParametroRendimento},
     {&TValidacaoEtiqueta::origemRastreada, true, &TValidacaoEtiqueta::checaSaldoOrigem},
-    {&TValidacaoEtiqueta::retorno, true, &TValidacaoEtiqueta::checaOrdemIniciada},
+    {&TValidacaoEtiqueta::retornoSemRendimento, true, &TValidacaoEtiqueta::checaOrdemIniciada},
     {&TValidacaoEtiqueta::retorno, false, &TValidacaoEtiqueta::checaSaldoRetorno},
 };
 
@@ -173,6 +173,12 @@ bool TValidacaoEtiqueta::origemRastreada() const
 bool TValidacaoEtiqueta::retorno() const
 {
     return e.etiquetaRetornoMateriaPrima;
+}
+
+// On a yield line the order was found started a few checks earlier: once is enough.
+bool TValidacaoEtiqueta::retornoSemRendimento() const
+{
+    return retorno() && !rendimento();
 }
 
 void TValidacaoEtiqueta::checaPecasRastreaveis()
