@@ -4,6 +4,7 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
+#include "VinculaParametro.h"
 
 #include <cmath>
 
@@ -12,11 +13,6 @@ namespace norva {
 namespace {
 
 const QChar CR = QLatin1Char('\r');
-
-void bindFloat(TParam& p, const QVariant& valor)
-{
-    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
-}
 
 double diasInteiros(const QDateTime& data)
 {
