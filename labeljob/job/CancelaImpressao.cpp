@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "GeraEtiquetaTesteira.h"
 #include "Query.h"
+#include "VinculaParametro.h"
 
 namespace norva {
 
@@ -24,8 +25,7 @@ void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)
 {
     const QVariant& id = etiqueta.idLoteEntradaGerado;
     auto bindId = [&id](TQuery& q) {
-        TParam& p = q.ParamByName(QStringLiteral("id_lote_entrada"));
-        id.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(id.toDouble());
+        bindFloat(q.ParamByName(QStringLiteral("id_lote_entrada")), id);
     };
     if (etiqueta.atualizaPrateleira) {
         TQuery q(banco());

@@ -3,6 +3,7 @@
 #include "EtiquetasPendentes.h"
 #include "LayoutEngine.h"
 #include "TrabalhadorEtiquetas.h"
+#include "VinculaParametro.h"
 
 #include "Database.h"
 #include "Exceptions.h"
@@ -508,12 +509,8 @@ void TGeraEtiquetaTesteira::insereSegundaVia()
             << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    ESTACAO) ")
             << QStringLiteral(" VALUES ( ") << QStringLiteral("    :ID_LOTE_ENTRADA,  ")
             << QStringLiteral("    :ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    :ESTACAO )");
-    TParam& id = q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA"));
-    e.idLoteEntrada.isNull() ? id.clear(TFieldType::ftFloat)
-                             : id.setAsFloat(e.idLoteEntrada.toDouble());
-    TParam& motivo = q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"));
-    e.idMotivoSegundaVia.isNull() ? motivo.clear(TFieldType::ftFloat)
-                                  : motivo.setAsFloat(e.idMotivoSegundaVia.toDouble());
+    bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")), e.idLoteEntrada);
+    bindFloat(q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA")), e.idMotivoSegundaVia);
     q.ParamByName(QStringLiteral("ESTACAO")).setAsString(e.nomeTerminal);
     q.ExecSQL();
 }

@@ -4,17 +4,9 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
+#include "VinculaParametro.h"
 
 namespace norva {
-
-namespace {
-
-void bindFloat(TParam& p, const QVariant& valor)
-{
-    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
-}
-
-} // namespace
 
 QString ComporNumeroCaixa(const QString& formato, double imprimeEmpresa, double n,
                           const QString& codigoFabrica)

@@ -5,15 +5,11 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
+#include "VinculaParametro.h"
 
 namespace norva {
 
 namespace {
-
-void bindFloat(TParam& p, const QVariant& valor)
-{
-    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
-}
 
 // Null for a zero: those columns keep "not given" apart from a value.
 void bindFloatOuNulo(TParam& p, double valor)

@@ -4,6 +4,7 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
+#include "VinculaParametro.h"
 
 #include <cmath>
 
@@ -12,11 +13,6 @@ namespace norva {
 namespace {
 
 const QChar CR = QLatin1Char('\r');
-
-void bindFloat(TParam& p, const QVariant& valor)
-{
-    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
-}
 
 double diasInteiros(const QDateTime& data)
 {
@@ -49,7 +45,7 @@ const TValidacaoEtiqueta::TChecagem TValidacaoEtiqueta::kChecagens[] = {
     {&TValidacaoEtiqueta::rendimentoNaProducao, true,
      &TValidacaoEtiqueta::checaParametroRendimento},
     {&TValidacaoEtiqueta::origemRastreada, true, &TValidacaoEtiqueta::checaSaldoOrigem},
-    {&TValidacaoEtiqueta::retorno, true, &TValidacaoEtiqueta::checaOrdemIniciada},
+    {&TValidacaoEtiqueta::retornoSemRendimento, true, &TValidacaoEtiqueta::checaOrdemIniciada},
     {&TValidacaoEtiqueta::retorno, false, &TValidacaoEtiqueta::checaSaldoRetorno},
 };
 
@@ -173,6 +169,12 @@ bool TValidacaoEtiqueta::origemRastreada() const
 bool TValidacaoEtiqueta::retorno() const
 {
     return e.etiquetaRetornoMateriaPrima;
+}
+
+// On a yield line the order was found started a few checks earlier: once is enough.
+bool TValidacaoEtiqueta::retornoSemRendimento() const
+{
+    return retorno() && !rendimento();
 }
 
 void TValidacaoEtiqueta::checaPecasRastreaveis()

@@ -44,6 +44,7 @@ private:
     bool rendimentoNaProducao() const;
     bool origemRastreada() const;
     bool retorno() const;
+    bool retornoSemRendimento() const;
 
     void checaPecasRastreaveis();
     void checaCodigoFabrica();
