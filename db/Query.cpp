@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
+#include <libpq-fe.h>
 #include <mutex>
 #include <utility>
-#include <libpq-fe.h>
 
 namespace norva {
 
@@ -284,6 +284,14 @@ void TParam::setAsFloat(double v)
     m_value = v;
 }
 
+void TParam::setAsFloatOrNull(const QVariant& v)
+{
+    if (v.isNull())
+        clear(TFieldType::ftFloat);
+    else
+        setAsFloat(v.toDouble());
+}
+
 void TParam::setAsInteger(int v)
 {
     m_type = TFieldType::ftInteger;
@@ -310,8 +318,7 @@ void TParam::clear(TFieldType type)
 
 TQuery::TQuery(const QString& databaseName) : m_databaseName(databaseName) {}
 
-TQuery::TQuery(TDatabase& database)
-    : m_databaseName(database.databaseName()), m_database(&database)
+TQuery::TQuery(TDatabase& database) : m_databaseName(database.databaseName()), m_database(&database)
 {
 }
 

@@ -48,6 +48,8 @@ public:
 
     void setAsString(const QString& v);
     void setAsFloat(double v);
+    // A number that may be missing: a null value binds a typed null.
+    void setAsFloatOrNull(const QVariant& v);
     void setAsInteger(int v);
     void setAsDate(const QDate& v);
     void setAsDateTime(const QDateTime& v);
@@ -88,8 +90,8 @@ private:
     int m_index = 0;
 };
 
-// A short-lived statement on a database, given by name or explicitly: SQL lines, named parameters (":name")
-// sent as real bind parameters, and a forward cursor over the rows of the result.
+// A short-lived statement on a database, given by name or explicitly: SQL lines, named parameters
+// (":name") sent as real bind parameters, and a forward cursor over the rows of the result.
 //
 // Column names are reported as Oracle reports them: a name without capitals (what an
 // unquoted alias becomes) in capitals, any other as it is; a name repeated in the

@@ -2,7 +2,6 @@
 #include "Exceptions.h"
 #include "GeraEtiquetaTesteira.h"
 #include "Query.h"
-#include "VinculaParametro.h"
 
 namespace norva {
 
@@ -25,7 +24,7 @@ void TGeraEtiquetaTesteira::executaCancelamento(const QString& motivo)
 {
     const QVariant& id = etiqueta.idLoteEntradaGerado;
     auto bindId = [&id](TQuery& q) {
-        bindFloat(q.ParamByName(QStringLiteral("id_lote_entrada")), id);
+        q.ParamByName(QStringLiteral("id_lote_entrada")).setAsFloatOrNull(id);
     };
     if (etiqueta.atualizaPrateleira) {
         TQuery q(banco());

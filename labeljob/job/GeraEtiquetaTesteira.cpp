@@ -3,7 +3,6 @@
 #include "EtiquetasPendentes.h"
 #include "LayoutEngine.h"
 #include "TrabalhadorEtiquetas.h"
-#include "VinculaParametro.h"
 
 #include "Database.h"
 #include "Exceptions.h"
@@ -509,8 +508,8 @@ void TGeraEtiquetaTesteira::insereSegundaVia()
             << QStringLiteral("    ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    ESTACAO) ")
             << QStringLiteral(" VALUES ( ") << QStringLiteral("    :ID_LOTE_ENTRADA,  ")
             << QStringLiteral("    :ID_MOTIVO_SEGUNDA_VIA, ") << QStringLiteral("    :ESTACAO )");
-    bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")), e.idLoteEntrada);
-    bindFloat(q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA")), e.idMotivoSegundaVia);
+    q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")).setAsFloatOrNull(e.idLoteEntrada);
+    q.ParamByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA")).setAsFloatOrNull(e.idMotivoSegundaVia);
     q.ParamByName(QStringLiteral("ESTACAO")).setAsString(e.nomeTerminal);
     q.ExecSQL();
 }

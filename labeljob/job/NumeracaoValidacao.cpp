@@ -4,7 +4,6 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
-#include "VinculaParametro.h"
 
 namespace norva {
 
@@ -47,7 +46,7 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
         norva_fis.empresa e
   where p.codigo_empresa = e.codigo_empresa
     and e.codigo_empresa = :codigo_empresa)");
-            bindFloat(q.ParamByName(QStringLiteral("codigo_empresa")), empresa);
+            q.ParamByName(QStringLiteral("codigo_empresa")).setAsFloatOrNull(empresa);
             q.Open();
             f.formato = q.FieldByName(QStringLiteral("formato_numero_caixa")).asString();
             f.imprimeEmpresa = q.FieldByName(QStringLiteral("imprime_empresa")).asFloat();

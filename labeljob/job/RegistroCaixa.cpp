@@ -5,7 +5,6 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
-#include "VinculaParametro.h"
 
 namespace norva {
 
@@ -122,26 +121,26 @@ RETURNING id_lote_entrada)");
         p("id_parametro_lote").setAsFloat(e.idParametroLote);
         bindDataTrunc(p("data_validade"), e.dataValidade);
         p("quantidade").setAsInteger(e.qtdPC);
-        bindFloat(p("tipo_embalagem"), e.tipoEmbalagem);
+        p("tipo_embalagem").setAsFloatOrNull(e.tipoEmbalagem);
         p("tara_total").setAsFloat(e.tara);
         p("reimpressao").setAsInteger(e.reimpressao);
         p("producao").setAsInteger(e.producao);
         p("reprocessamento").setAsInteger(e.reprocessamento);
         p("tara_embalagem").setAsFloat(e.taraEmbalagem);
         p("tara_caixa").setAsFloat(e.taraCaixa);
-        bindFloat(p("id_tabela_pcp"), e.idTabelaPcp);
+        p("id_tabela_pcp").setAsFloatOrNull(e.idTabelaPcp);
         bindVariante(p("id_idioma"), e.idIdioma);
-        bindFloat(p("id_item_tabela_pcp"), e.idItemTabelaPcp);
+        p("id_item_tabela_pcp").setAsFloatOrNull(e.idItemTabelaPcp);
         bindDataTrunc(p("data_impressa"), e.dataImpressa);
         bindData(p("data_abate"), e.dataAbate);
-        bindFloat(p("id_lote_anterior"), e.idLoteAnteriorRep);
+        p("id_lote_anterior").setAsFloatOrNull(e.idLoteAnteriorRep);
         bindData(p("data_congelamento"), e.dataCongelamento);
         bindString(p("sexo"), e.sexo);
         p("codigo_sif").setAsString(e.codigoSif);
-        bindFloat(p("id_local_producao"), e.idLocalProducao);
+        p("id_local_producao").setAsFloatOrNull(e.idLocalProducao);
         p("id_linha_producao").setAsFloat(e.idLinhaProducao);
-        bindFloat(p("id_ordem_venda"), e.idOrdemVenda);
-        bindFloat(p("id_pallet"), e.idPallet);
+        p("id_ordem_venda").setAsFloatOrNull(e.idOrdemVenda);
+        p("id_pallet").setAsFloatOrNull(e.idPallet);
         p("nome_terminal").setAsString(e.nomeTerminal);
         bindFloatOuNulo(p("peso_padrao_real"), e.pesoPadraoReal);
         bindFloatOuNulo(p("ID_PROCESSO"), e.idProcesso);
@@ -179,7 +178,7 @@ RETURNING id_lote_entrada)");
                     << QStringLiteral("        WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA");
                 u.ParamByName(QStringLiteral("id_lote_entrada"))
                     .setAsFloat(e.idLoteEntradaGerado.toDouble());
-                bindFloat(u.ParamByName(QStringLiteral("ID_ETIQUETA_INTERNA")), interna);
+                u.ParamByName(QStringLiteral("ID_ETIQUETA_INTERNA")).setAsFloatOrNull(interna);
                 u.ExecSQL();
             }
             if (aberta) {
@@ -218,7 +217,7 @@ RETURNING id_lote_entrada)");
                     StringPlc(e.PreEtiquetasLeitura, e.PreEtiquetaQtdePecas, e.pesoLiquido));
             i.ParamByName(QStringLiteral("mensagem_erro"))
                 .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
-            bindFloat(i.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+            i.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
             i.ParamByName(QStringLiteral("origem_automatica")).setAsFloat(0);
             i.ExecSQL();
         }
@@ -261,10 +260,10 @@ void TGeraEtiquetaTesteira::VinculaLotesAbate()
                 << QStringLiteral("     :id_lote_entrada ,                                     ")
                 << QStringLiteral("     :id_lote_abate                                         ")
                 << QStringLiteral("    where not exists (select 1 from atualizado)             ");
-            bindFloat(q.ParamByName(QStringLiteral("QUANTIDADE_PECA")), lote.quantidadePeca);
-            bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA")),
-                      etiqueta.idLoteEntradaGerado);
-            bindFloat(q.ParamByName(QStringLiteral("ID_LOTE_ABATE")), lote.idLoteAbate);
+            q.ParamByName(QStringLiteral("QUANTIDADE_PECA")).setAsFloatOrNull(lote.quantidadePeca);
+            q.ParamByName(QStringLiteral("ID_LOTE_ENTRADA"))
+                .setAsFloatOrNull(etiqueta.idLoteEntradaGerado);
+            q.ParamByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloatOrNull(lote.idLoteAbate);
             q.ExecSQL();
         }
     } catch (const std::exception& erro) {
@@ -295,7 +294,7 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
     auto bind = [&etq](TQuery& q) {
         q.ParamByName(QStringLiteral("CRACHA")).setAsString(etq.cracha);
         bindData(q.ParamByName(QStringLiteral("DATA_ABATE")), etq.dataAbate);
-        bindFloat(q.ParamByName(QStringLiteral("CODIGO_EMPRESA")), etq.codigoEmpresa);
+        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloatOrNull(etq.codigoEmpresa);
     };
     const QStringList marcaImpresso = {
         QStringLiteral("UPDATE NORVA_PEC.REGISTRO_ABATE  "),

@@ -4,7 +4,6 @@
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
 #include "Query.h"
-#include "VinculaParametro.h"
 
 #include <cmath>
 
@@ -76,7 +75,7 @@ void TValidacaoEtiqueta::leServidor()
        (SELECT count(*) FROM norva_pcp.parametro_lote
          WHERE numero_lote = :numero_lote) lote
   FROM dual)");
-            bindFloat(q.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+            q.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
             q.ParamByName(QStringLiteral("numero_lote")).setAsFloat(e.numeroLote);
             q.Open();
             m_agora = q.FieldByName(QStringLiteral("Data")).asDateTime();
@@ -248,7 +247,7 @@ void TValidacaoEtiqueta::checaPecasRastreaveis()
  WHERE I.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP
    AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO)");
         q.ParamByName(QStringLiteral("CODIGO_PRODUTO")).setAsString(e.codigoProduto);
-        bindFloat(q.ParamByName(QStringLiteral("ID_ITEM_TABELA_PCP")), e.idItemTabelaPcp);
+        q.ParamByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setAsFloatOrNull(e.idItemTabelaPcp);
         q.Open();
         const double restante = q.FieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat();
         auto mensagem = [restante](int informada) {
@@ -341,7 +340,7 @@ void TValidacaoEtiqueta::checaSituacaoItem()
   WHERE i.sequencial_produto = p.sequencial_produto
     AND i.id_item_tabela_pcp = :id_item_tabela_pcp
     AND p.codigo_produto     = :codigo_produto)");
-        bindFloat(q.ParamByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
+        q.ParamByName(QStringLiteral("id_item_tabela_pcp")).setAsFloatOrNull(e.idItemTabelaPcp);
         q.ParamByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
         q.Open();
         const QString situacao = q.FieldByName(QStringLiteral("situacao")).asString();
@@ -381,8 +380,8 @@ void TValidacaoEtiqueta::checaOrdemGenerica()
  GROUP BY i.situacao,
           i.quantidade_produzir,
           i.tolerancia)");
-        bindFloat(q.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
-        bindFloat(q.ParamByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
+        q.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
+        q.ParamByName(QStringLiteral("id_item_tabela_pcp")).setAsFloatOrNull(e.idItemTabelaPcp);
         q.ParamByName(QStringLiteral("codigo_produto")).setAsString(e.codigoProduto);
         q.Open();
         if (q.Eof() || q.FieldByName(QStringLiteral("situacao")).asString() != QLatin1String("A"))
@@ -400,7 +399,7 @@ void TValidacaoEtiqueta::checaOrdemGenerica()
     set situacao = 'C'
   where id_item_tabela_pcp = :id_item_tabela_pcp
     and sequencial_produto = :sequencial_produto)");
-        bindFloat(u.ParamByName(QStringLiteral("id_item_tabela_pcp")), e.idItemTabelaPcp);
+        u.ParamByName(QStringLiteral("id_item_tabela_pcp")).setAsFloatOrNull(e.idItemTabelaPcp);
         u.ParamByName(QStringLiteral("sequencial_produto")).setAsFloat(e.sequencialProduto);
         u.ExecSQL();
         if (e.etiquetaRetornoMateriaPrima)
@@ -487,7 +486,7 @@ void TValidacaoEtiqueta::checaOrdemIniciada()
         q.SQL() << QStringLiteral(
             "SELECT /*PRG #8214*/ substr(norva_pcp.pkg_historico_horas_tabela_pcp__situacao_"
             "tabela_pcp(:id_tabela_pcp),1,30) situacao FROM dual");
-        bindFloat(q.ParamByName(QStringLiteral("id_tabela_pcp")), e.idTabelaPcp);
+        q.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
         q.Open();
         if (q.FieldByName(QStringLiteral("situacao")).asString() != QLatin1String("Iniciada"))
             falha(QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!"), 25);
@@ -564,7 +563,7 @@ void TValidacaoEtiqueta::checaSaldoRetorno()
                         AND PR.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO) PE ON TRUE
  WHERE OP.ID_TABELA_PCP = :ID_TABELA_PCP
  ORDER BY SALDO_RETORNO DESC)");
-        bindFloat(q.ParamByName(QStringLiteral("ID_TABELA_PCP")), e.idTabelaPcp);
+        q.ParamByName(QStringLiteral("ID_TABELA_PCP")).setAsFloatOrNull(e.idTabelaPcp);
         q.ParamByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(e.sequencialProduto);
         q.Open();
         if (q.Eof())
