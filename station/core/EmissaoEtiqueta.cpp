@@ -87,19 +87,27 @@ TRegistro TEmissaoEtiqueta::processoLinha() const
     return processo;
 }
 
-bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
+bool TEmissaoEtiqueta::produtoImprimeEtiqueta(const QString& codigo_produto)
 {
     TQuery q;
     q.SQL() << u"SELECT IMPRIMIR_ETIQUETA_PRODUCAO FROM NORVA_VEN.PRODUTO"_s
             << u"WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
     q.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo_produto);
     q.Open();
-    if (q.Eof() || q.FieldByName(u"IMPRIMIR_ETIQUETA_PRODUCAO"_s).asFloat() != 1)
-        return false;
-    if (!m_estacao.janela().visivel(u"pnlProcesso"_s))
-        return true;
-    const TRegistro processo = processoLinha();
+    return !q.Eof() && q.FieldByName(u"IMPRIMIR_ETIQUETA_PRODUCAO"_s).asFloat() == 1;
+}
+
+bool TEmissaoEtiqueta::processoImprimeEtiqueta(const TRegistro& processo)
+{
     return processo.vazio() || processo.numero(u"IMPRIMIR_ETIQUETA"_s) == 1;
+}
+
+bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
+{
+    if (!produtoImprimeEtiqueta(codigo_produto))
+        return false;
+    return !m_estacao.janela().visivel(u"pnlProcesso"_s) ||
+           processoImprimeEtiqueta(processoLinha());
 }
 
 void TEmissaoEtiqueta::VerificaPrateleira()
@@ -327,7 +335,11 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.PreEtiquetaQtdePecas = e.vPreEtiquetasQtdePecas;
     }
     etq.validaTesteira = !somenteImpressao;
-    etq.imprimeTesteira = ImprimirEtiqueta(codigo);
+    // The line's process is read once for the label and its grouping below.
+    const bool comProcesso = j.visivel(u"pnlProcesso"_s);
+    const TRegistro processo = comProcesso ? processoLinha() : TRegistro();
+    etq.imprimeTesteira =
+        produtoImprimeEtiqueta(codigo) && (!comProcesso || processoImprimeEtiqueta(processo));
     etq.pesoPadraoReal = e.vPesoPadraoReal;
     etq.qtdEtiquetas = qtdEtq;
     etq.numeroCaixa = numero;
@@ -389,8 +401,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.BarraStatus = w.BarraStatus;
     }
     preencheLotesAbate(etq);
-    if (j.visivel(u"pnlProcesso"_s)) {
-        const TRegistro processo = processoLinha();
+    if (comProcesso) {
         etq.agruparProcesso = processo.texto(u"AGRUPAR"_s);
         etq.idProcesso = processo.numero(u"ID_PROCESSO"_s);
         etq.utilizaProcessoProducao = processo.numero(u"POSSUI_PROCESSO_IRMAO"_s) > 1;
