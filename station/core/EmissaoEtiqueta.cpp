@@ -110,15 +110,20 @@ bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
            processoImprimeEtiqueta(processoLinha());
 }
 
-void TEmissaoEtiqueta::VerificaPrateleira()
+bool TEmissaoEtiqueta::usaEstocagem() const
 {
-    controla_prateleira = false;
     const QString& origem = m_estacao.contexto().v_origem;
     const TRegistro& p = m_estacao.Q_Parametros;
     const bool producao =
         (origem == u"D"_s || origem == u"E"_s) && p.numero(u"UTILIZA_ESTOCAGEM_PRODUCAO"_s) == 1;
     const bool miudos = origem == u"M"_s && p.numero(u"UTILIZA_ESTOCAGEM_MIUDOS"_s) == 1;
-    if (!producao && !miudos)
+    return producao || miudos;
+}
+
+void TEmissaoEtiqueta::VerificaPrateleira()
+{
+    controla_prateleira = false;
+    if (!usaEstocagem())
         return;
     const QVariant sequencial =
         RetornaCampo(u"NORVA_VEN.PRODUTO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
@@ -343,11 +348,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
     etq.pesoPadraoReal = e.vPesoPadraoReal;
     etq.qtdEtiquetas = qtdEtq;
     etq.numeroCaixa = numero;
-    const bool estocagem =
-        ((c.v_origem == u"D"_s || c.v_origem == u"E"_s) &&
-         s.Q_Parametros.numero(u"UTILIZA_ESTOCAGEM_PRODUCAO"_s) == 1) ||
-        (c.v_origem == u"M"_s && s.Q_Parametros.numero(u"UTILIZA_ESTOCAGEM_MIUDOS"_s) == 1);
-    etq.atualizaPrateleira = !somenteImpressao && estocagem && controla_prateleira;
+    etq.atualizaPrateleira = !somenteImpressao && usaEstocagem() && controla_prateleira;
     etq.tipoPrateleira = somenteImpressao ? QString() : tipo_prateleira;
     etq.imprimeCodigoFabricaCodBar = parametrosNumero.numero(u"IMPRIME_EMPRESA"_s) == 1;
     etq.codigoFabricaCodBar = c.codigoFabrica;

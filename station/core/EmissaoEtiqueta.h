@@ -76,6 +76,8 @@ private:
     // The product prints a label in production; the line's process (empty: none) prints one.
     static bool produtoImprimeEtiqueta(const QString& codigo_produto);
     static bool processoImprimeEtiqueta(const TRegistro& processo);
+    // The process type stores its boxes on shelves (production or giblets parameter).
+    bool usaEstocagem() const;
     QString numeroCaixaNovo();
     void preencheMovimento(TEtiqueta& etq) const;
     void preencheDatas(TEtiqueta& etq, const QDate& impressa) const;
