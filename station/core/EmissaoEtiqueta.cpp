@@ -87,30 +87,43 @@ TRegistro TEmissaoEtiqueta::processoLinha() const
     return processo;
 }
 
-bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
+bool TEmissaoEtiqueta::produtoImprimeEtiqueta(const QString& codigo_produto)
 {
     TQuery q;
     q.SQL() << u"SELECT IMPRIMIR_ETIQUETA_PRODUCAO FROM NORVA_VEN.PRODUTO"_s
             << u"WHERE CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
     q.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo_produto);
     q.Open();
-    if (q.Eof() || q.FieldByName(u"IMPRIMIR_ETIQUETA_PRODUCAO"_s).asFloat() != 1)
-        return false;
-    if (!m_estacao.janela().visivel(u"pnlProcesso"_s))
-        return true;
-    const TRegistro processo = processoLinha();
+    return !q.Eof() && q.FieldByName(u"IMPRIMIR_ETIQUETA_PRODUCAO"_s).asFloat() == 1;
+}
+
+bool TEmissaoEtiqueta::processoImprimeEtiqueta(const TRegistro& processo)
+{
     return processo.vazio() || processo.numero(u"IMPRIMIR_ETIQUETA"_s) == 1;
 }
 
-void TEmissaoEtiqueta::VerificaPrateleira()
+bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
 {
-    controla_prateleira = false;
+    if (!produtoImprimeEtiqueta(codigo_produto))
+        return false;
+    return !m_estacao.janela().visivel(u"pnlProcesso"_s) ||
+           processoImprimeEtiqueta(processoLinha());
+}
+
+bool TEmissaoEtiqueta::usaEstocagem() const
+{
     const QString& origem = m_estacao.contexto().v_origem;
     const TRegistro& p = m_estacao.Q_Parametros;
     const bool producao =
         (origem == u"D"_s || origem == u"E"_s) && p.numero(u"UTILIZA_ESTOCAGEM_PRODUCAO"_s) == 1;
     const bool miudos = origem == u"M"_s && p.numero(u"UTILIZA_ESTOCAGEM_MIUDOS"_s) == 1;
-    if (!producao && !miudos)
+    return producao || miudos;
+}
+
+void TEmissaoEtiqueta::VerificaPrateleira()
+{
+    controla_prateleira = false;
+    if (!usaEstocagem())
         return;
     const QVariant sequencial =
         RetornaCampo(u"NORVA_VEN.PRODUTO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
@@ -327,15 +340,15 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.PreEtiquetaQtdePecas = e.vPreEtiquetasQtdePecas;
     }
     etq.validaTesteira = !somenteImpressao;
-    etq.imprimeTesteira = ImprimirEtiqueta(codigo);
+    // The line's process is read once for the label and its grouping below.
+    const bool comProcesso = j.visivel(u"pnlProcesso"_s);
+    const TRegistro processo = comProcesso ? processoLinha() : TRegistro();
+    etq.imprimeTesteira =
+        produtoImprimeEtiqueta(codigo) && (!comProcesso || processoImprimeEtiqueta(processo));
     etq.pesoPadraoReal = e.vPesoPadraoReal;
     etq.qtdEtiquetas = qtdEtq;
     etq.numeroCaixa = numero;
-    const bool estocagem =
-        ((c.v_origem == u"D"_s || c.v_origem == u"E"_s) &&
-         s.Q_Parametros.numero(u"UTILIZA_ESTOCAGEM_PRODUCAO"_s) == 1) ||
-        (c.v_origem == u"M"_s && s.Q_Parametros.numero(u"UTILIZA_ESTOCAGEM_MIUDOS"_s) == 1);
-    etq.atualizaPrateleira = !somenteImpressao && estocagem && controla_prateleira;
+    etq.atualizaPrateleira = !somenteImpressao && usaEstocagem() && controla_prateleira;
     etq.tipoPrateleira = somenteImpressao ? QString() : tipo_prateleira;
     etq.imprimeCodigoFabricaCodBar = parametrosNumero.numero(u"IMPRIME_EMPRESA"_s) == 1;
     etq.codigoFabricaCodBar = c.codigoFabrica;
@@ -389,8 +402,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.BarraStatus = w.BarraStatus;
     }
     preencheLotesAbate(etq);
-    if (j.visivel(u"pnlProcesso"_s)) {
-        const TRegistro processo = processoLinha();
+    if (comProcesso) {
         etq.agruparProcesso = processo.texto(u"AGRUPAR"_s);
         etq.idProcesso = processo.numero(u"ID_PROCESSO"_s);
         etq.utilizaProcessoProducao = processo.numero(u"POSSUI_PROCESSO_IRMAO"_s) > 1;

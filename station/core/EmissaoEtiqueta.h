@@ -73,6 +73,11 @@ private:
     bool produtoPorPeca(double pecas) const;
     // The station's own row of the line's process chosen at login (Q_Processo).
     TRegistro processoLinha() const;
+    // The product prints a label in production; the line's process (empty: none) prints one.
+    static bool produtoImprimeEtiqueta(const QString& codigo_produto);
+    static bool processoImprimeEtiqueta(const TRegistro& processo);
+    // The process type stores its boxes on shelves (production or giblets parameter).
+    bool usaEstocagem() const;
     QString numeroCaixaNovo();
     void preencheMovimento(TEtiqueta& etq) const;
     void preencheDatas(TEtiqueta& etq, const QDate& impressa) const;

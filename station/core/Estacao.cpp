@@ -61,8 +61,6 @@ void TEstacao::FormShow()
         estado.vHabilitado_UE = Q_Parametros.numero(u"HABILITADO_UE"_s) == 1;
         preparaBalancas();
 
-        if (!Q_Parametros.nulo(u"SQL_CARNE_COM_OSSO"_s))
-            estado.sqlCarneComOsso = Q_Parametros.texto(u"SQL_CARNE_COM_OSSO"_s);
         if (estado.replicar == 0 && origemSemConfirmacaoLivre()) {
             m_janela.habilita(u"BitBtn3"_s, false);
             m_janela.marca(u"LedConfirma"_s, false);
@@ -116,11 +114,8 @@ void TEstacao::bloqueiaProducao()
 void TEstacao::iniciaEstado()
 {
     TEstadoEstacao& e = estado;
-    e.prePesagem = false;
-    e.qtdePecasLoteAnterior = 0;
     e.p_pesoCarretilha = 0;
     e.p_pesoGancheira = 0;
-    e.ultimoEan.clear();
     e.p_tara = 0;
     e.generica = 1;
     e.multiplasEtiquetas = false;
@@ -138,8 +133,7 @@ void TEstacao::iniciaEstado()
     m_janela.defineTexto(u"lblUsuario"_s, RetornaUsuario());
     e.Operacao = u"PR"_s;
     e.numero_caixa.clear();
-    e.reimpressao = e.reprocessa = e.reclassifica = e.producao = e.Estorno = false;
-    e.layout_padrao = true;
+    e.reclassifica = e.producao = false;
 }
 
 void TEstacao::fechaEntradaInicial()

@@ -22,8 +22,6 @@ struct TEstadoEstacao
     bool v_permite_data_abate_impres_etq = false;
     QString vEmpresaEtiqueta;
     QString nomeTerminal;
-    // Replaces the bone-in meat label query when the parameters hold one.
-    QString sqlCarneComOsso;
 
     // Peripherals.
     TParametrizacaoPeriferico parametroPeriferico;
@@ -31,12 +29,8 @@ struct TEstadoEstacao
 
     // The cycle.
     double generica = 1;
-    bool layout_padrao = true;
-    bool reimpressao = false;
-    bool reprocessa = false;
     bool reclassifica = false;
     bool producao = false;
-    bool Estorno = false;
     bool pesagemAtiva = false;
     bool AbortaProcesso = false;
     // Qt key code of the last key pressed on the window.
@@ -47,15 +41,12 @@ struct TEstadoEstacao
     double vPreEtiquetasID = 0;
     bool gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
     bool vAumomatizarLeituraPreEtiquetaSaidaProducao = false;
-    bool prePesagem = false;
-    double qtdePecasLoteAnterior = 0;
     bool multiplasEtiquetas = false;
     bool controlePecas = false;
     bool dataAbateComoProducao = false;
     bool conferenciaTara = false;
     bool leituraEtiquetaPorcionado = false;
     double idioma = 0;
-    QString ultimoEan;
     QString codigo_produto_new;
     QString codigo_produto_old;
     QString id_item_tabela_pcp_new;

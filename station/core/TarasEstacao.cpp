@@ -238,14 +238,7 @@ void TTarasEstacao::B_TaraClick()
 
 bool TTarasEstacao::usuarioPodePesoPadrao() const
 {
-    if (!m_estacao.Q_DetalhesProduto.aberto())
-        return false;
-    TQuery q;
-    q.SQL() << u"SELECT /*PRG# 4902*/ UTILIZA_PESO_PADRAO FROM NORVA_RH.FUNCIONARIO"_s
-            << u"WHERE UPPER(USERNAME) = UPPER(:USERNAME)"_s << u"  AND UTILIZA_PESO_PADRAO = 1 "_s;
-    q.ParamByName(u"USERNAME"_s).setAsString(RetornaUsuario());
-    q.Open();
-    return !q.Eof();
+    return m_estacao.Q_DetalhesProduto.aberto() && m_estacao.utilizaPesoPadrao().toDouble() == 1;
 }
 
 void TTarasEstacao::defineAutomaticaPadrao(bool miudosEIndustrializados)

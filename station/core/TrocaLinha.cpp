@@ -28,8 +28,7 @@ void reiniciaEntrada(TEstacao& estacao, bool completo)
     j.defineTexto(u"lblUsuario"_s, RetornaUsuario());
     e.Operacao = u"PR"_s;
     e.numero_caixa.clear();
-    e.reimpressao = e.reprocessa = e.reclassifica = e.producao = e.Estorno = false;
-    e.layout_padrao = true;
+    e.reclassifica = e.producao = false;
     for (const QString& controle : {u"Edit2"_s, u"AdrockSpinEdit1"_s}) {
         j.habilita(controle, false);
         j.defineCor(controle, TCorCampo::Cinza);
