@@ -24,11 +24,6 @@ QDateTime meiaNoite(const QDate& dia)
     return QDateTime(dia, QTime(0, 0));
 }
 
-void bindFloat(TParam& p, const QVariant& valor)
-{
-    valor.isNull() ? p.clear(TFieldType::ftFloat) : p.setAsFloat(valor.toDouble());
-}
-
 // The lot number shown in Label22; 0 when it is no number.
 double numeroLote(const TJanelaEstacao& janela)
 {
@@ -80,7 +75,7 @@ TRegistro TEmissaoEtiqueta::processoLinha() const
             << u" WHERE LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"_s
             << u"   AND LP.ID_PROCESSO = :ID_PROCESSO"_s << u" ORDER BY LP.SEQUENCIA LIMIT 1"_s;
     q.ParamByName(u"ID_LINHA_PRODUCAO"_s).setAsFloat(m_estacao.contexto().idLinhaProducao);
-    bindFloat(q.ParamByName(u"ID_PROCESSO"_s), m_estacao.contexto().idProcesso);
+    q.ParamByName(u"ID_PROCESSO"_s).setAsFloatOrNull(m_estacao.contexto().idProcesso);
     q.Open();
     TRegistro processo;
     processo.le(q);
@@ -134,7 +129,7 @@ void TEmissaoEtiqueta::VerificaPrateleira()
             << u"  FROM NORVA_PCP.PRATELEIRA P"_s
             << u"  JOIN NORVA_PCP.ITEM_PRATELEIRA I ON I.ID_PRATELEIRA = P.ID_PRATELEIRA"_s
             << u" WHERE P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"_s;
-    bindFloat(q.ParamByName(u"SEQUENCIAL_PRODUTO"_s), sequencial);
+    q.ParamByName(u"SEQUENCIAL_PRODUTO"_s).setAsFloatOrNull(sequencial);
     q.Open();
     if (q.FieldByName(u"POSICOES"_s).asFloat() == 0)
         return;
@@ -154,7 +149,7 @@ double TEmissaoEtiqueta::escolheLayoutImpressao()
                << u"   AND I.ID_TABELA_PCP = :ID_TABELA_PCP"_s
                << u" ORDER BY I.ID_ITEM_TABELA_PCP LIMIT 1"_s;
     item.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(d.texto(u"CODIGO_PRODUTO"_s));
-    bindFloat(item.ParamByName(u"ID_TABELA_PCP"_s), d.valor(u"ID_TABELA_PCP"_s));
+    item.ParamByName(u"ID_TABELA_PCP"_s).setAsFloatOrNull(d.valor(u"ID_TABELA_PCP"_s));
     item.Open();
     if (!item.Eof())
         return item.FieldByName(u"ID_LAYOUT_EXP"_s).asFloat();
@@ -191,7 +186,7 @@ double TEmissaoEtiqueta::buscaLayoutImpressaoSecundario()
             << u"   AND I.ID_TABELA_PCP = :ID_TABELA_PCP"_s << u"   AND L.ATIVO = 1"_s
             << u" ORDER BY I.ID_ITEM_TABELA_PCP LIMIT 1"_s;
     q.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(d.texto(u"CODIGO_PRODUTO"_s));
-    bindFloat(q.ParamByName(u"ID_TABELA_PCP"_s), d.valor(u"ID_TABELA_PCP"_s));
+    q.ParamByName(u"ID_TABELA_PCP"_s).setAsFloatOrNull(d.valor(u"ID_TABELA_PCP"_s));
     q.Open();
     return q.Eof() ? 0 : q.FieldByName(u"ID_LAYOUT_EXP_SECUNDARIO"_s).asFloat();
 }
@@ -259,7 +254,7 @@ void TEmissaoEtiqueta::preencheRecepcao(TEtiqueta& etq) const
             << u"  FROM NORVA_PCP.ORDEM_PRODUCAO"_s << u" WHERE ID_TABELA_PCP = :ID_TABELA_PCP"_s
             << u"   AND ID_RECEPCAO_PRODUTO IS NOT NULL"_s
             << u" ORDER BY ID_ORDEM_PRODUCAO LIMIT 1"_s;
-    bindFloat(q.ParamByName(u"ID_TABELA_PCP"_s), etq.idTabelaPcp);
+    q.ParamByName(u"ID_TABELA_PCP"_s).setAsFloatOrNull(etq.idTabelaPcp);
     q.Open();
     if (q.Eof())
         return;

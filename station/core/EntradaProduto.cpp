@@ -364,10 +364,7 @@ void TEntradaProduto::leDestinoAbate()
                 << u"          WHERE O.ID_ORDEM_VENDA = :ID_ORDEM_VENDA))"_s
                 << u"    OR (:ID_ORDEM_VENDA IS NULL AND D.MERCADO_INTERNO = 1"_s
                 << u"        AND D.TIPO_DESTINO = 'D')"_s << u" LIMIT 1"_s;
-        if (d.nulo(u"ID_ORDEM_VENDA"_s))
-            q.ParamByName(u"ID_ORDEM_VENDA"_s).clear(TFieldType::ftFloat);
-        else
-            q.ParamByName(u"ID_ORDEM_VENDA"_s).setAsFloat(d.numero(u"ID_ORDEM_VENDA"_s));
+        q.ParamByName(u"ID_ORDEM_VENDA"_s).setAsFloatOrNull(d.valor(u"ID_ORDEM_VENDA"_s));
         q.Open();
         if (q.Eof())
             return;

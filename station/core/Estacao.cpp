@@ -450,10 +450,7 @@ void abreDetalhesProduto(TRegistro& detalhes, double ordemProducao, const QVaria
     q.SQL() << u"SELECT /*PRG# 4902*/ * FROM norva_pcp.detalhes_produto(:ORDEM_PRODUCAO,"_s
             << u"       :ID_ITEM_TABELA_PCP, :CODIGO_PRODUTO, :ORIGEM)"_s;
     q.ParamByName(u"ORDEM_PRODUCAO"_s).setAsFloat(ordemProducao);
-    if (idItem.isNull())
-        q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).clear(TFieldType::ftFloat);
-    else
-        q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).setAsFloat(idItem.toDouble());
+    q.ParamByName(u"ID_ITEM_TABELA_PCP"_s).setAsFloatOrNull(idItem);
     q.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigoProduto);
     q.ParamByName(u"ORIGEM"_s).setAsString(origem);
     q.Open();

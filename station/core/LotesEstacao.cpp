@@ -284,11 +284,8 @@ bool TLotesEstacao::destinoExigeLoteAbate() const
             << u"       ,norva_pec.destino_abate d  "_s
             << u"  where o.id_destino_abate = d.id_destino_abate  "_s
             << u"    and o.id_ordem_venda = :id_ordem_venda  "_s;
-    const QVariant ordemVenda = m_estacao.Q_DetalhesProduto.valor(u"ID_ORDEM_VENDA"_s);
-    if (ordemVenda.isNull())
-        q.ParamByName(u"id_ordem_venda"_s).clear(TFieldType::ftFloat);
-    else
-        q.ParamByName(u"id_ordem_venda"_s).setAsFloat(ordemVenda.toDouble());
+    q.ParamByName(u"id_ordem_venda"_s)
+        .setAsFloatOrNull(m_estacao.Q_DetalhesProduto.valor(u"ID_ORDEM_VENDA"_s));
     q.Open();
     if (q.Eof()) {
         TQuery interno;

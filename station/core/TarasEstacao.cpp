@@ -64,10 +64,7 @@ void TTarasEstacao::Atualiza_Tara()
         const double pecas =
             s.contexto().informarQtdePecas == 1 ? j.valor(u"AdrockSpinEdit1"_s) : 1;
         q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
-        if (e.id_item_tabela_pcp.isNull())
-            q.ParamByName(u"id_item_tabela_pcp"_s).clear(TFieldType::ftFloat);
-        else
-            q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloat(e.id_item_tabela_pcp.toDouble());
+        q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloatOrNull(e.id_item_tabela_pcp);
         q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
         q.Open();
         consulta.le(q);
