@@ -177,12 +177,17 @@ void TRotinasBalanca::pronto()
 }
 
 // Distinct values, so that stability needs fresh equal readings.
-void TRotinasBalanca::rearmaAnel(qint32& anel, bool lider)
+void TRotinasBalanca::esvaziaAnel(qint32& anel)
 {
     anel = 0;
     nPeso1 = 1;
     nPeso2 = 2;
     nPeso3 = 3;
+}
+
+void TRotinasBalanca::rearmaAnel(qint32& anel, bool lider)
+{
+    esvaziaAnel(anel);
     if (lider)
         npeso4 = 4;
     else
@@ -232,6 +237,17 @@ void TRotinasBalanca::LeituraGenerica(const QString& str)
     }
 }
 
+double TRotinasBalanca::aposLigar(double w)
+{
+    if (ligou != 1)
+        return w;
+    if (w <= FEstado.limitePeso) {
+        ligou = 0;
+        return w;
+    }
+    return 0;
+}
+
 void TRotinasBalanca::LeituraLider(const QString& str)
 {
     const bool parametrizado = FParametros.Parametrizado;
@@ -250,12 +266,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         naoPronto();
         return;
     }
-    if (ligou == 1) {
-        if (w <= FEstado.limitePeso)
-            ligou = 0;
-        else
-            w = 0;
-    }
+    w = aposLigar(w);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
         rearmaAnel(contador1, true);
@@ -398,10 +409,7 @@ void TRotinasBalanca::LeituraDigitron(const QString& str)
 void TRotinasBalanca::Liga()
 {
     ligou = 1;
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
+    esvaziaAnel(contador);
     naoPronto();
 }
 
@@ -420,19 +428,10 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     }
     if (!FEstado.detalhesProdutoAbertos)
         return false;
-    double w = nPeso;
-    if (ligou == 1) {
-        if (w <= FEstado.limitePeso)
-            ligou = 0;
-        else
-            w = 0;
-    }
+    const double w = aposLigar(nPeso);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
-        contador = 0;
-        nPeso1 = 1;
-        nPeso2 = 2;
-        nPeso3 = 3;
+        esvaziaAnel(contador);
     } else {
         switch (++contador) {
         case 1:

@@ -92,7 +92,11 @@ private:
     void arma(double w);
     void naoPronto();
     void pronto();
+    void esvaziaAnel(qint32& anel);
     void rearmaAnel(qint32& anel, bool lider);
+    // After Liga, a weight above the product's limit reads as zero until one at or under it
+    // has come.
+    double aposLigar(double w);
     double escala(double valor) const;
     void anelDuplo(double w);
     // The steps the Toledo, LibraTek and Digitron routines share: with no product yet the
