@@ -151,9 +151,14 @@ void TRotinasBalanca::mostraPesos(double w, const QString& mascara)
                        FTextoLiquido.formata(mascara, Peso_Gravar));
 }
 
+bool TRotinasBalanca::abaixoDoLimite(double w) const
+{
+    return w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo);
+}
+
 void TRotinasBalanca::arma(double w)
 {
-    if (!Nova_Pesagem && (w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo)))
+    if (!Nova_Pesagem && abaixoDoLimite(w))
         Nova_Pesagem = true;
 }
 
@@ -172,12 +177,17 @@ void TRotinasBalanca::pronto()
 }
 
 // Distinct values, so that stability needs fresh equal readings.
-void TRotinasBalanca::rearmaAnel(qint32& anel, bool lider)
+void TRotinasBalanca::esvaziaAnel(qint32& anel)
 {
     anel = 0;
     nPeso1 = 1;
     nPeso2 = 2;
     nPeso3 = 3;
+}
+
+void TRotinasBalanca::rearmaAnel(qint32& anel, bool lider)
+{
+    esvaziaAnel(anel);
     if (lider)
         npeso4 = 4;
     else
@@ -227,6 +237,17 @@ void TRotinasBalanca::LeituraGenerica(const QString& str)
     }
 }
 
+double TRotinasBalanca::aposLigar(double w)
+{
+    if (ligou != 1)
+        return w;
+    if (w <= FEstado.limitePeso) {
+        ligou = 0;
+        return w;
+    }
+    return 0;
+}
+
 void TRotinasBalanca::LeituraLider(const QString& str)
 {
     const bool parametrizado = FParametros.Parametrizado;
@@ -245,12 +266,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         naoPronto();
         return;
     }
-    if (ligou == 1) {
-        if (w <= FEstado.limitePeso)
-            ligou = 0;
-        else
-            w = 0;
-    }
+    w = aposLigar(w);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
         rearmaAnel(contador1, true);
@@ -277,6 +293,36 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         naoPronto();
 }
 
+bool TRotinasBalanca::aguardaProduto()
+{
+    if (!semProduto(FEstado.nomeProduto))
+        return false;
+    nPeso1 = nPeso2 = nPeso3 = 0;
+    return true;
+}
+
+void TRotinasBalanca::oscilacaoMarca(const QString& texto)
+{
+    naoPronto();
+    double valor = 0;
+    if (converte(texto, &valor)) {
+        const double w = escala(valor);
+        mostraPesos(w, kMascara);
+        arma(w);
+    }
+}
+
+void TRotinasBalanca::estabilidadeMarca(double w, bool completa)
+{
+    if (abaixoDoLimite(w))
+        rearmaAnel(contador2, false);
+    if (!completa)
+        return;
+    mostraPesos(w, kMascara);
+    if (w > 0)
+        anelDuplo(w);
+}
+
 // The two-reading ring of Toledo, LibraTek and Digitron, for a weight above zero.
 void TRotinasBalanca::anelDuplo(double w)
 {
@@ -295,24 +341,15 @@ void TRotinasBalanca::anelDuplo(double w)
 
 void TRotinasBalanca::LeituraToledo(const QString& str)
 {
-    if (semProduto(FEstado.nomeProduto)) {
-        nPeso1 = nPeso2 = nPeso3 = 0;
+    if (aguardaProduto())
         return;
-    }
     const int pi = Pos(inicio(), str);
     const int pf = Pos(fim(), str);
     const QString Linha = pi > 0 && pf > pi ? Copy(str, pi + 2, pf - pi - 2) : QString();
 
     const int po = Pos(FParametros.CaracterOsc, Linha);
-    if (po > 0) {
-        naoPronto();
-        double valor = 0;
-        if (converte(Copy(Linha, po + 2, 6), &valor)) {
-            const double w = escala(valor);
-            mostraPesos(w, kMascara);
-            arma(w);
-        }
-    }
+    if (po > 0)
+        oscilacaoMarca(Copy(Linha, po + 2, 6));
 
     const int pe = Pos(FParametros.CaracterEstab, Linha);
     if (pe == 0)
@@ -321,22 +358,13 @@ void TRotinasBalanca::LeituraToledo(const QString& str)
     double valor = 0;
     if (!converte(texto, &valor))
         return;
-    const double w = escala(valor);
-    if (w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo))
-        rearmaAnel(contador2, false);
-    if (texto.size() != 6)
-        return;
-    mostraPesos(w, kMascara);
-    if (w > 0)
-        anelDuplo(w);
+    estabilidadeMarca(escala(valor), texto.size() == 6);
 }
 
 void TRotinasBalanca::LeituraLibraTek(const QString& str)
 {
-    if (semProduto(FEstado.nomeProduto)) {
-        nPeso1 = nPeso2 = nPeso3 = 0;
+    if (aguardaProduto())
         return;
-    }
     const int pi = Pos(inicio(), str);
     const int pf = Pos(fim(), str);
     const QString Linha = pi > 0 && pf > pi ? Copy(str, pi + 1, pf - 2) : QString();
@@ -347,23 +375,17 @@ void TRotinasBalanca::LeituraLibraTek(const QString& str)
     if (!converte(texto, &valor))
         return;
     const double w = FParametros.Parametrizado ? valor : 0;
-    if (w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo))
-        rearmaAnel(contador2, false);
-    if (texto.size() != 7)
-        return;
-    mostraPesos(w, kMascara);
-    if (w <= 0)
+    const bool completa = texto.size() == 7;
+    estabilidadeMarca(w, completa);
+    // Unlike Toledo and Digitron, LibraTek puts out the lamp for a shown weight at zero.
+    if (completa && w <= 0)
         naoPronto();
-    else
-        anelDuplo(w);
 }
 
 void TRotinasBalanca::LeituraDigitron(const QString& str)
 {
-    if (semProduto(FEstado.nomeProduto)) {
-        nPeso1 = nPeso2 = nPeso3 = 0;
+    if (aguardaProduto())
         return;
-    }
     const int pi = Pos(inicio(), str);
     const int pf = Pos(fim(), str);
     // An end that does not follow the start is no frame at all.
@@ -373,38 +395,21 @@ void TRotinasBalanca::LeituraDigitron(const QString& str)
     const QString campo = Copy(Linha, FParametros.PosicoesInicioPeso, FParametros.TamanhoString);
     const QString digitos = somenteDigitos(campo);
 
-    if (Copy(Linha, FParametros.PosicoesInicioEstab, 1) != FParametros.CaracterEstab) {
-        naoPronto();
-        double valor = 0;
-        if (converte(digitos, &valor)) {
-            const double w = escala(valor);
-            mostraPesos(w, kMascara);
-            arma(w);
-        }
-    }
+    if (Copy(Linha, FParametros.PosicoesInicioEstab, 1) != FParametros.CaracterEstab)
+        oscilacaoMarca(digitos);
 
     if (Pos(FParametros.CaracterEstab, Linha) == 0)
         return;
     double valor = 0;
     if (!converte(digitos, &valor))
         return;
-    const double w = escala(valor);
-    if (w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo))
-        rearmaAnel(contador2, false);
-    if (campo.size() != FParametros.TamanhoString)
-        return;
-    mostraPesos(w, kMascara);
-    if (w > 0)
-        anelDuplo(w);
+    estabilidadeMarca(escala(valor), campo.size() == FParametros.TamanhoString);
 }
 
 void TRotinasBalanca::Liga()
 {
     ligou = 1;
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
+    esvaziaAnel(contador);
     naoPronto();
 }
 
@@ -423,19 +428,10 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     }
     if (!FEstado.detalhesProdutoAbertos)
         return false;
-    double w = nPeso;
-    if (ligou == 1) {
-        if (w <= FEstado.limitePeso)
-            ligou = 0;
-        else
-            w = 0;
-    }
+    const double w = aposLigar(nPeso);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
-        contador = 0;
-        nPeso1 = 1;
-        nPeso2 = 2;
-        nPeso3 = 3;
+        esvaziaAnel(contador);
     } else {
         switch (++contador) {
         case 1:

@@ -87,12 +87,25 @@ private:
     };
 
     void mostraPesos(double w, const QString& mascara);
+    // A weight at zero, or under the product's limit while the lot's check is on.
+    bool abaixoDoLimite(double w) const;
     void arma(double w);
     void naoPronto();
     void pronto();
+    void esvaziaAnel(qint32& anel);
     void rearmaAnel(qint32& anel, bool lider);
+    // After Liga, a weight above the product's limit reads as zero until one at or under it
+    // has come.
+    double aposLigar(double w);
     double escala(double valor) const;
     void anelDuplo(double w);
+    // The steps the Toledo, LibraTek and Digitron routines share: with no product yet the
+    // rings are emptied and the reading dropped (true); a moving weight is shown and may arm
+    // the next weighing; a stable one re-arms the ring under the limit and, when its field
+    // came whole, is shown and enters the ring.
+    bool aguardaProduto();
+    void oscilacaoMarca(const QString& texto);
+    void estabilidadeMarca(double w, bool completa);
     QString inicio() const;
     QString fim() const;
 

@@ -1,16 +1,16 @@
 // Cost of AlternaBlocoSQL against the number of blocks: each doubling of the text should
 // roughly double the time. Prints the figures.
 
+#include "Medidas.h"
 #include "Norva.h"
 #include "Query.h"
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using namespace norva;
-using Clock = std::chrono::steady_clock;
+using norva::bench::Clock;
 
 int main(int argc, char** argv)
 {
@@ -24,8 +24,8 @@ int main(int argc, char** argv)
         const auto inicio = Clock::now();
         AlternaBlocoSQL(q, {QStringLiteral("M"), QStringLiteral("N")}, false);
         AlternaBlocoSQL(q, {QStringLiteral("M"), QStringLiteral("N")}, true);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
-        std::printf("AlternaBlocoSQL off and on, %d blocks of each of 2 markers: %.1f ms\n", n, ms);
+        std::printf("AlternaBlocoSQL off and on, %d blocks of each of 2 markers: %.1f ms\n", n,
+                    bench::ms(Clock::now() - inicio));
     }
     return 0;
 }

@@ -117,18 +117,38 @@ public:
     long confirmacoes = 0;
 };
 
-// Hands the frames to the data packet one after another, round and round.
-void recebeEmCiclo(benchmark::State& state, TConexaoBalanca& conexao, const PainelMedido& painel,
-                   const std::vector<QByteArray>& bytes)
+// A station's scale connection weighing automatically for an open product, its data packet
+// cutting frames at the parameters' start and end characters, as a serial scale's connection
+// does.
+struct Recepcao
 {
-    size_t i = 0;
-    for (auto _ : state) {
-        conexao.ComDataPacketBalanca()->recebe(bytes[i]);
-        benchmark::DoNotOptimize(painel.liquido);
-        i = (i + 1) % bytes.size();
+    explicit Recepcao(const TParametrizacaoPeriferico& p) : conexao(painel, lista)
+    {
+        conexao.rotinas().setParametros(p);
+        conexao.ComDataPacketBalanca()->setStartString(caracterBalanca(p.CaracterInicio));
+        conexao.ComDataPacketBalanca()->setStopString(caracterBalanca(p.CaracterFim));
+        TEstadoPesagem& e = conexao.estado();
+        e.pesagemAtiva = true;
+        e.pesagemAutomatica = true;
+        e.detalhesProdutoAbertos = true;
     }
-    state.counters["confirmacoes"] = double(painel.confirmacoes);
-}
+
+    // Hands the frames to the data packet one after another, round and round.
+    void recebeEmCiclo(benchmark::State& state, const std::vector<QByteArray>& bytes)
+    {
+        size_t i = 0;
+        for (auto _ : state) {
+            conexao.ComDataPacketBalanca()->recebe(bytes[i]);
+            benchmark::DoNotOptimize(painel.liquido);
+            i = (i + 1) % bytes.size();
+        }
+        state.counters["confirmacoes"] = double(painel.confirmacoes);
+    }
+
+    PainelMedido painel;
+    TListaBalancas lista;
+    TConexaoBalanca conexao;
+};
 
 // Serial bytes as a port delivers them, a frame at a time, through the data packet, the
 // generic routine and the panel.
@@ -139,9 +159,6 @@ void BM_RecepcaoSerialGenerica(benchmark::State& state)
     std::vector<QByteArray> bytes;
     for (const QString& q : quadros())
         bytes.push_back(q.toLatin1());
-    PainelMedido painel;
-    TListaBalancas lista;
-    TConexaoBalanca conexao(painel, lista);
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.TipoRotinaBalanca = QStringLiteral("G");
@@ -153,15 +170,9 @@ void BM_RecepcaoSerialGenerica(benchmark::State& state)
     p.PosicoesInicioPeso = 4;
     p.TamanhoString = 6;
     p.NumeroDecimais = 3;
-    conexao.rotinas().setParametros(p);
-    conexao.rotinas().configuraParserBalanca();
-    conexao.ComDataPacketBalanca()->setStartString(QStringLiteral("\x02"));
-    conexao.ComDataPacketBalanca()->setStopString(QStringLiteral("\n"));
-    TEstadoPesagem& e = conexao.estado();
-    e.pesagemAtiva = true;
-    e.pesagemAutomatica = true;
-    e.detalhesProdutoAbertos = true;
-    recebeEmCiclo(state, conexao, painel, bytes);
+    Recepcao r(p);
+    r.conexao.rotinas().configuraParserBalanca();
+    r.recebeEmCiclo(state, bytes);
     contadores(state, double(state.iterations()));
 }
 BENCHMARK(BM_RecepcaoSerialGenerica)->Iterations(300000);
@@ -176,9 +187,6 @@ void BM_RecepcaoSerialToledo(benchmark::State& state)
         const sim::Leitura l{(i / 8) * 0.125, i % 3 != 0, 0};
         bytes.push_back(QByteArray::fromStdString(montaQuadro(sim::Formato::Toledo, l, 2)));
     }
-    PainelMedido painel;
-    TListaBalancas lista;
-    TConexaoBalanca conexao(painel, lista);
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.TipoRotinaBalanca = QStringLiteral("T");
@@ -187,16 +195,10 @@ void BM_RecepcaoSerialToledo(benchmark::State& state)
     p.CaracterEstab = QStringLiteral("E");
     p.CaracterOsc = QStringLiteral("O");
     p.NumeroDecimais = 2;
-    conexao.rotinas().setParametros(p);
-    conexao.rotinas().setModeloBalanca(QStringLiteral("TOLEDO"));
-    conexao.ComDataPacketBalanca()->setStartString(QStringLiteral("\x02"));
-    conexao.ComDataPacketBalanca()->setStopString(QStringLiteral("\x03"));
-    TEstadoPesagem& e = conexao.estado();
-    e.pesagemAtiva = true;
-    e.pesagemAutomatica = true;
-    e.detalhesProdutoAbertos = true;
-    e.nomeProduto = QStringLiteral("COSTELA");
-    recebeEmCiclo(state, conexao, painel, bytes);
+    Recepcao r(p);
+    r.conexao.rotinas().setModeloBalanca(QStringLiteral("TOLEDO"));
+    r.conexao.estado().nomeProduto = QStringLiteral("COSTELA");
+    r.recebeEmCiclo(state, bytes);
     // A Toledo frame is 12 characters, but the line is counted with the generic frame: the
     // headroom figure stays comparable.
     contadores(state, double(state.iterations()));

@@ -87,7 +87,6 @@ private:
     QByteArray m_hostStatus;
     int m_connections = 0;
     bool m_held = false;
-    bool m_released = false;
     int m_release[2] = {-1, -1};
     std::vector<int> m_ignored;
     std::thread m_thread;
