@@ -34,7 +34,8 @@ QString texto(double v)
 
 } // namespace
 
-TNumeroCaixa::TNumeroCaixa(TJanelaEstacao& janela) : empresaLinha(RetornaEmpresa()), m_janela(janela)
+TNumeroCaixa::TNumeroCaixa(TJanelaEstacao& janela)
+    : empresaLinha(RetornaEmpresa()), m_janela(janela)
 {
 }
 
@@ -72,8 +73,7 @@ bool TNumeroCaixa::abreEtiqueta(const QString& texto, bool preEtiqueta)
             << u"         ON pl.id_parametro_lote = l.id_parametro_lote"_s
             << u" WHERE :PRE_ETIQUETA = 0"_s << u"   AND l.numero_caixa        = :numero_caixa"_s
             << u"   AND l.expedido = 0"_s << u"   AND l.id_item_pedido_lote is null"_s
-            << u" UNION ALL"_s << kColunas
-            << u"       a.mensagem_erro, a.id_pre_etiqueta"_s
+            << u" UNION ALL"_s << kColunas << u"       a.mensagem_erro, a.id_pre_etiqueta"_s
             << u"  FROM norva_pcp.producao_automatica a"_s
             << u"  LEFT JOIN norva_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote_entrada"_s
             << u"  LEFT JOIN norva_ven.produto p ON p.sequencial_produto = l.sequencial_produto"_s
@@ -218,8 +218,9 @@ std::optional<QString> TNumeroCaixa::decodifica(const QString& dados, bool& inva
         }
     }
     TQuery empresa;
-    empresa.SQL() << u"SELECT /*PRG# 4903*/ imprime_empresa FROM norva_pcp.parametro_numero_etiqueta "_s
-                  << u" WHERE codigo_empresa = :codigo_empresa "_s;
+    empresa.SQL()
+        << u"SELECT /*PRG# 4903*/ imprime_empresa FROM norva_pcp.parametro_numero_etiqueta "_s
+        << u" WHERE codigo_empresa = :codigo_empresa "_s;
     empresa.ParamByName(u"codigo_empresa"_s).setAsFloatOrNull(empresaLinha);
     empresa.Open();
     if (!empresa.Eof() && empresa.FieldByName(u"IMPRIME_EMPRESA"_s).asFloat() == 1)

@@ -90,8 +90,7 @@ TRegistro TSegundaVia::caixa(const QVariant& idLoteEntrada, const QString& numer
             << u"            then 1 else 0 end possui_pre_etiqueta,"_s
             << u"       case when exists (select 1 from norva_pcp.etiqueta_pendente e"_s
             << u"                          where e.id_lote_entrada = l.id_lote_entrada)"_s
-            << u"            then 1 else 0 end pendente"_s
-            << u"  FROM norva_pcp.lote_entrada l"_s
+            << u"            then 1 else 0 end pendente"_s << u"  FROM norva_pcp.lote_entrada l"_s
             << u"  JOIN norva_ven.produto p ON p.sequencial_produto = l.sequencial_produto"_s
             << u"  LEFT JOIN norva_mat.material m ON m.codigo_material = p.codigo_material"_s
             << u"  LEFT JOIN norva_pcp.item_tabela_pcp i"_s
@@ -294,8 +293,8 @@ void TSegundaVia::B_UltimaEtiquetaClick()
             << u"  FROM NORVA_PCP.LOTE_ENTRADA L"_s
             << u"  JOIN NORVA_PCP.TABELA_PCP T ON T.ID_TABELA_PCP = L.ID_TABELA_PCP"_s
             << u"  JOIN NORVA_PCP.LINHA_PRODUCAO LP"_s
-            << u"    ON LP.ID_LINHA_PRODUCAO = L.ID_LINHA_PRODUCAO"_s
-            << u" WHERE L.PRODUCAO = 1"_s << u"   AND LP.CODIGO_EMPRESA = :CODIGO_EMPRESA"_s
+            << u"    ON LP.ID_LINHA_PRODUCAO = L.ID_LINHA_PRODUCAO"_s << u" WHERE L.PRODUCAO = 1"_s
+            << u"   AND LP.CODIGO_EMPRESA = :CODIGO_EMPRESA"_s
             << u"   AND (:ID_TABELA_PCP = 0 OR L.ID_TABELA_PCP = :ID_TABELA_PCP)"_s
             << u"   AND T.ORIGEM = :ORIGEM"_s << u"   AND L.NOME_TERMINAL = :NOME_TERMINAL"_s
             << u" ORDER BY L.DATA_ETIQUETA DESC, L.ID_LOTE_ENTRADA DESC LIMIT 1"_s;

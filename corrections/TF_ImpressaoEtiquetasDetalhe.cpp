@@ -18,8 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace norva {
 
-TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(TJanelaEstacao& janela,
-                                                           QWidget* parent)
+TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(TJanelaEstacao& janela, QWidget* parent)
     : TFilter5(parent), ui(new Ui::TF_ImpressaoEtiquetasDetalhe), m_numeroCaixa(janela)
 {
     setObjectName(u"F_ImpressaoEtiquetasDetalhe"_s);
@@ -168,8 +167,8 @@ void TF_ImpressaoEtiquetasDetalhe::selecionaEntrada(TEntradaCaixa e)
 void TF_ImpressaoEtiquetasDetalhe::limpaDetalhes()
 {
     m_numeroCaixa.limpa();
-    for (QLabel* l : {ui->Label4, ui->Label6, ui->Label8, ui->Label10, ui->Label18, ui->Label20,
-                      ui->Label33})
+    for (QLabel* l :
+         {ui->Label4, ui->Label6, ui->Label8, ui->Label10, ui->Label18, ui->Label20, ui->Label33})
         l->clear();
     for (QLabel* l : {ui->Label14, ui->Label15, ui->Label16})
         l->setText(u"0.0"_s);
@@ -308,8 +307,8 @@ void TF_ImpressaoEtiquetasDetalhe::pesquisaProduto()
     if (escolhido.isNull())
         return;
     ui->Edit2->setText(escolhido.toString());
-    ui->Label1->setText(RetornaCampo(u"NORVA_VEN.PRODUTO"_s, u"DESCRICAO"_s,
-                                     u"CODIGO_PRODUTO"_s, escolhido.toString())
+    ui->Label1->setText(RetornaCampo(u"NORVA_VEN.PRODUTO"_s, u"DESCRICAO"_s, u"CODIGO_PRODUTO"_s,
+                                     escolhido.toString())
                             .toString());
     executaPesquisa();
 }

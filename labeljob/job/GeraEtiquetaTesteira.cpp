@@ -473,9 +473,14 @@ bool TGeraEtiquetaTesteira::imprime()
 
 void TGeraEtiquetaTesteira::entregue()
 {
-    if (!m_marcada)
+    double id = 0;
+    if (m_marcada)
+        id = etiqueta.idLoteEntradaGerado.toDouble();
+    else if (etiqueta.seta2ViaImpressa && !etiqueta.idLoteEntrada.isNull())
+        // A copy of a box whose first label is pending stands in for that label.
+        id = etiqueta.idLoteEntrada.toDouble();
+    else
         return;
-    const double id = etiqueta.idLoteEntradaGerado.toDouble();
     m_marcada = false;
     try {
         comReconexao([&] { TEtiquetasPendentes::Desmarca(banco(), id); });

@@ -353,6 +353,29 @@ TEST_F(LabelJobTest, ASecondCopyWhosePrintFailsEndsWithSegundaViaZero)
     EXPECT_FALSE(job->Resultado().etiqueta.retornoValidacaoTesteira);
 }
 
+TEST_F(LabelJobTest, ADeliveredCopyOfAPendingBoxClearsItsMarkAFailedOneKeepsIt)
+{
+    for (const bool entregue : {true, false}) {
+        SCOPED_TRACE(entregue ? "delivered" : "failed");
+        scratch->exec("delete from norva_pcp.lote_entrada;"
+                      "insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa)"
+                      " values (78, '00000078007');"
+                      "insert into norva_pcp.etiqueta_pendente (id_lote_entrada, nome_terminal,"
+                      " numero_caixa) values (78, 'ESTACAO01', '00000078007')");
+        TEtiqueta e = etiquetaValida();
+        e.geraLoteEntrada = false;
+        e.validaTesteira = false;
+        e.seta2ViaImpressa = true;
+        e.idLoteEntrada = 78.0;
+        e.numeroCaixa = "00000078007";
+        executa(e, [entregue](TGeraEtiquetaTesteira&, bool) { return entregue; });
+
+        EXPECT_EQ(scratch->count("select count(*) from norva_pcp.etiqueta_pendente"),
+                  entregue ? 0 : 1);
+        EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
+    }
+}
+
 TEST_F(LabelJobTest, ReturnLabelsCountDownUntilOneFails)
 {
     TEtiqueta e = etiquetaValida();
