@@ -43,7 +43,6 @@ public:
     std::optional<TCaixaInformada> resultado() const;
 
     QToolButton* B_ConfigScanner;
-    Ui::TF_ImpressaoEtiquetasDetalhe* ui;
 
     void SpeedButton2Click() override;
     void SpeedButton1Click() override;
@@ -70,6 +69,7 @@ private:
     void configuraLeitor();
     void fechaLeitor();
 
+    Ui::TF_ImpressaoEtiquetasDetalhe* ui;
     TNumeroCaixa m_numeroCaixa;
     TParametrizacaoPeriferico m_parametroPeriferico;
     QSerialPort* m_portaLeitor = nullptr;
