@@ -385,11 +385,18 @@ bool TGeraEtiquetaTesteira::imprime()
                 VinculaLotesAbate();
             if (validouEtq && e.atualizaPrateleira)
                 ReservaPrateleira();
-            if (validouEtq && e.imprimeTesteira) {
-                if (e.seta2ViaImpressa) {
-                    marcaSegundaVia(1);
+            if (validouEtq && e.imprimeTesteira && e.seta2ViaImpressa) {
+                // The box may have been reversed since the station looked at it.
+                if (marcaSegundaVia(1)) {
                     insereSegundaVia();
+                } else {
+                    validouEtq = false;
+                    mostraMensagem(QStringLiteral("A Etiqueta ") + e.numeroCaixa +
+                                       QStringLiteral(" já passou pelo Estorno!"),
+                                   12);
                 }
+            }
+            if (validouEtq && e.imprimeTesteira) {
                 if (renderizaAqui) {
                     unidade.pontoSalvo();
                     renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
@@ -519,15 +526,18 @@ void TGeraEtiquetaTesteira::insereSegundaVia()
     q.ExecSQL();
 }
 
-void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
+bool TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
 {
     TQuery q(banco());
     q.SQL() << QStringLiteral(" update /*PRG #8214*/ norva_pcp.lote_entrada ")
             << (valor == 1 ? QStringLiteral("    set segunda_via = 1 ")
                            : QStringLiteral("    set segunda_via = 0 "))
             << QStringLiteral("  where numero_caixa = :numero_caixa ");
+    if (valor == 1)
+        q.SQL() << QStringLiteral("    and coalesce(estorno, 0) = 0 ");
     q.ParamByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
     q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
 // What the layout engine asks of the job.

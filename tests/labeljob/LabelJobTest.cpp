@@ -376,6 +376,24 @@ TEST_F(LabelJobTest, ADeliveredCopyOfAPendingBoxClearsItsMarkAFailedOneKeepsIt)
     }
 }
 
+TEST_F(LabelJobTest, ASecondCopyOfABoxReversedMeanwhileIsNotPrinted)
+{
+    scratch->exec("insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa, estorno)"
+                  " values (79, '00000079007', 1)");
+    TEtiqueta e = etiquetaValida();
+    e.geraLoteEntrada = false;
+    e.validaTesteira = false;
+    e.seta2ViaImpressa = true;
+    e.idLoteEntrada = 79.0;
+    e.numeroCaixa = "00000079007";
+    executa(e, impressoraOk());
+
+    EXPECT_TRUE(impressas().isEmpty());
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.segunda_via"), 0);
+    EXPECT_EQ(scratch->count("select segunda_via from norva_pcp.lote_entrada"), 0);
+    EXPECT_EQ(textosMensagens(), QStringList{"A Etiqueta 00000079007 já passou pelo Estorno!"});
+}
+
 TEST_F(LabelJobTest, ReturnLabelsCountDownUntilOneFails)
 {
     TEtiqueta e = etiquetaValida();
