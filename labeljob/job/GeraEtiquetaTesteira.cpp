@@ -374,6 +374,7 @@ bool TGeraEtiquetaTesteira::imprime()
     TEtiquetaRenderizada primaria;
     TEtiquetaRenderizada secundaria;
     bool renderizada = false;
+    bool estornada = false;
     {
         TUnidade unidade(*this);
         try {
@@ -387,14 +388,11 @@ bool TGeraEtiquetaTesteira::imprime()
                 ReservaPrateleira();
             if (validouEtq && e.imprimeTesteira && e.seta2ViaImpressa) {
                 // The box may have been reversed since the station looked at it.
-                if (marcaSegundaVia(1)) {
-                    insereSegundaVia();
-                } else {
+                estornada = !marcaSegundaVia(1);
+                if (estornada)
                     validouEtq = false;
-                    mostraMensagem(QStringLiteral("A Etiqueta ") + e.numeroCaixa +
-                                       QStringLiteral(" já passou pelo Estorno!"),
-                                   12);
-                }
+                else
+                    insereSegundaVia();
             }
             if (validouEtq && e.imprimeTesteira) {
                 if (renderizaAqui) {
@@ -443,6 +441,11 @@ bool TGeraEtiquetaTesteira::imprime()
     } emImpressao{e.idLoteEntradaGerado.toDouble(), m_marcada};
     if (emImpressao.ativo)
         TEtiquetasPendentes::EmImpressao(emImpressao.id, true);
+    // Told once the transaction is over: the operator's reading holds no lock.
+    if (estornada)
+        mostraMensagem(QStringLiteral("A Etiqueta ") + e.numeroCaixa +
+                           QStringLiteral(" já passou pelo Estorno!"),
+                       12);
     if (!validouEtq || !e.imprimeTesteira)
         return true;
 
