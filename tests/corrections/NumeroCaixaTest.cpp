@@ -24,6 +24,8 @@ protected:
         insereCaixa(*scratch, 501, "000000501007");
         insereCaixa(*scratch, 502, "000000502007", 1);
         numero = std::make_unique<TNumeroCaixa>(janela);
+        // The company of the chosen line, as the station sets it.
+        numero->empresaLinha = 1.0;
     }
 
     QStringList mensagensEstacao() const
@@ -202,9 +204,9 @@ TEST_F(NumeroCaixaTest, TheLastWeighingIsReversedOnlyWithinTheTimeLimit)
     EXPECT_FALSE(numero->caixa());
     ASSERT_EQ(janela.mensagens.size(), 1u);
     EXPECT_EQ(janela.mensagens[0].texto,
-              "ATENÇÃO: Não foi possível estornar a útlima etiqueta produzida.\r"
-              "A mesma ultrapassou o limite de 5 segundos parametrizados. Data Produção "
-              "Etiqueta: 10/03/2026 10:00:00!");
+              QString("ATENÇÃO: Não foi possível estornar a útlima etiqueta produzida.\r"
+                      "A mesma ultrapassou o limite de 5 segundos parametrizados. Data Produção "
+                      "Etiqueta: 10/03/2026 10:00:00!"));
 }
 
 TEST_F(NumeroCaixaTest, OkNeedsABoxAndAReasonThatExists)

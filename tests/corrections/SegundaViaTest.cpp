@@ -250,12 +250,15 @@ TEST_F(SegundaViaTest, TheLastLabelIsTheTerminalsNewestBoxOfTheOrderWithItsId)
 TEST_F(SegundaViaTest, TheLastLabelNeedsABoxWithANumberAndTheReprintRight)
 {
     scratch->exec("update norva_rh.funcionario set permite_reimpressao_etiquetas = 0");
+    // The station's start-up may have warned of its scale already.
+    const size_t antes = mensagens->size();
     segundaVia->B_UltimaEtiquetaClick();
-    ASSERT_EQ(mensagens->size(), 1u);
-    EXPECT_EQ(mensagens->at(0).texto,
-              "Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões no cadastro "
-              "de Funcionários, aba \"Produção\"!");
-    EXPECT_EQ(mensagens->at(0).icone, 24);
+    ASSERT_EQ(mensagens->size(), antes + 1);
+    EXPECT_EQ(mensagens->back().texto,
+              QString("Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões no "
+                      "cadastro de Funcionários, aba \"Produção\"!"));
+    EXPECT_EQ(mensagens->back().icone, 24);
+    EXPECT_TRUE(pedidos.empty());
 
     scratch->exec("update norva_rh.funcionario set permite_reimpressao_etiquetas = 1;"
                   "update norva_pcp.lote_entrada set numero_caixa = null"
