@@ -105,6 +105,8 @@ protected:
     // Types into the focused box of the dialog and presses Enter.
     static void digita(QDialog& d, const QString& texto)
     {
+        // Focus moves, and so fields are left, only in the active window.
+        ASSERT_TRUE(test::mostraAtiva(d));
         QWidget* foco = d.focusWidget();
         ASSERT_NE(foco, nullptr);
         QTest::keyClick(foco, Qt::Key_A, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include "EstacaoFixture.h"
 #include "GeraEtiquetaTesteira.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace norva;
@@ -250,14 +251,14 @@ TEST_F(SegundaViaTest, TheLastLabelIsTheTerminalsNewestBoxOfTheOrderWithItsId)
 TEST_F(SegundaViaTest, TheLastLabelNeedsABoxWithANumberAndTheReprintRight)
 {
     scratch->exec("update norva_rh.funcionario set permite_reimpressao_etiquetas = 0");
-    // The station's start-up may have warned of its scale already.
-    const size_t antes = mensagens->size();
+    // Besides it, the scale's return may warn that the test's terminal has no scale port.
     segundaVia->B_UltimaEtiquetaClick();
-    ASSERT_EQ(mensagens->size(), antes + 1);
-    EXPECT_EQ(mensagens->back().texto,
-              QString("Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões no "
-                      "cadastro de Funcionários, aba \"Produção\"!"));
-    EXPECT_EQ(mensagens->back().icone, 24);
+    const QString semDireito("Usuário sem permissão para Reimprimir Etiquetas! Verificar "
+                             "permissões no cadastro de Funcionários, aba \"Produção\"!");
+    const auto mostrada = std::find_if(mensagens->begin(), mensagens->end(),
+                                       [&](const auto& m) { return m.texto == semDireito; });
+    ASSERT_NE(mostrada, mensagens->end()) << textos().join('|').toStdString();
+    EXPECT_EQ(mostrada->icone, 24);
     EXPECT_TRUE(pedidos.empty());
 
     scratch->exec("update norva_rh.funcionario set permite_reimpressao_etiquetas = 1;"
