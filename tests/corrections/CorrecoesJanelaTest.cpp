@@ -170,7 +170,8 @@ TEST_F(CorrecoesJanelaTest, F10PrintsTheOldBoxAgainWithinItsLimitAndF8CountsTheL
             << estacao.join('|').toStdString();
         TGeraEtiquetaTesteira::AguardaTodos();
         EXPECT_FALSE(okComDesconhecida);
-        EXPECT_EQ(estacao, QStringList{"Número de Etiqueta inexistente ou já expedida!\r"
+        // The window shows the message's carriage return as a line break.
+        EXPECT_EQ(estacao, QStringList{"Número de Etiqueta inexistente ou já expedida!\n"
                                        "Caso a etiqueta for expedida, utilize a reimpressão."});
         const std::vector<QByteArray> etiquetas = impressora.jobsSoFar();
         ASSERT_EQ(etiquetas.size(), 3u);
