@@ -133,6 +133,23 @@ QString rotulo(const QString& ai)
     return QStringLiteral("(%1)").arg(ai);
 }
 
+// The elements a variable field's value ends with when FNC1 was left out before them: the
+// longest tail that reads as sound fixed fields (a date, a weight, a GTIN...).
+QList<TElementoGs1> engolidos(const QString& valor)
+{
+    for (qsizetype k = 1; k + 2 < valor.size(); ++k) {
+        const QString cauda = valor.mid(k);
+        const Ai* ai = procura(cauda);
+        if (!ai || ai->fixo == 0 || ai->tipo == Tipo::Digitos || ai->tipo == Tipo::Alfanumerico)
+            continue;
+        QStringList problemas;
+        const QList<TElementoGs1> elementos = TGs1::separa(cauda, &problemas);
+        if (problemas.isEmpty() && TGs1::verifica(elementos).isEmpty())
+            return elementos;
+    }
+    return {};
+}
+
 } // namespace
 
 int TGs1::digitoVerificador(QStringView digitos)
@@ -170,12 +187,17 @@ QList<TElementoGs1> TGs1::separa(const QString& cadeia, QStringList* problemas)
         }
         e.valor = cadeia.mid(i, fim - i);
         i = fim;
-        if (problemas && ai && ai->fixo == 0 && e.valor.size() > ai->maximo)
-            *problemas << QStringLiteral("%1 has %2 characters, at most %3: FNC1 missing after "
-                                         "a variable field?")
-                              .arg(rotulo(e.ai))
-                              .arg(e.valor.size())
-                              .arg(ai->maximo);
+        if (problemas && ai && ai->fixo == 0) {
+            if (e.valor.size() > ai->maximo)
+                *problemas << QStringLiteral("%1 has %2 characters, at most %3: FNC1 missing "
+                                             "after a variable field?")
+                                  .arg(rotulo(e.ai))
+                                  .arg(e.valor.size())
+                                  .arg(ai->maximo);
+            else if (const QList<TElementoGs1> cauda = engolidos(e.valor); !cauda.isEmpty())
+                *problemas << QStringLiteral("%1 %2 ends with %3: FNC1 missing after it?")
+                                  .arg(rotulo(e.ai), e.valor, TGs1::legivel(cauda));
+        }
         elementos << e;
     }
     return elementos;

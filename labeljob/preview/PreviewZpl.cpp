@@ -515,15 +515,14 @@ private:
                     if (d.contains(char(TGs1::GS)))
                         aviso(QStringLiteral("FNC1 inside a Code 128 that does not begin with "
                                              "it is not drawn"));
-                    bytes = QByteArray(d).replace(char(TGs1::GS), "");
-                    cp.dados = texto(bytes);
+                    cp.dados = texto(QByteArray(d).replace(char(TGs1::GS), ""));
                 }
             }
             if (!cp.elementos.isEmpty()) {
                 cp.simbologia = QStringLiteral("GS1-128");
                 simbologia = BARCODE_GS1_128;
+                // Unchecked, so that a faulty element string still shows; the lint reports it.
                 modo = GS1_MODE | GS1PARENS_MODE | GS1NOCHECK_MODE;
-                bytes = TGs1::legivel(cp.elementos).toLatin1();
             } else {
                 cp.simbologia = QStringLiteral("Code128");
                 simbologia = BARCODE_CODE128;
@@ -562,8 +561,14 @@ private:
             modulo = std::max(1, numero(v, 1, m_modulo));
             cp.dados = texto(bytes);
         }
+        // The printer encodes characters, whatever the field's code page was.
+        const QByteArray entrada = !cp.elementos.isEmpty() ? TGs1::legivel(cp.elementos).toLatin1()
+                                   : matricial             ? cp.dados.toUtf8()
+                                                           : cp.dados.toLatin1();
+        if (matricial)
+            modo = UNICODE_MODE;
         auto z = std::make_shared<TCodigoZint>();
-        if (!z->codifica(simbologia, modo, bytes, opcao1, opcao2)) {
+        if (!z->codifica(simbologia, modo, entrada, opcao1, opcao2)) {
             aviso(QStringLiteral("%1 \"%2\" not drawn: %3")
                       .arg(cp.simbologia, cp.dados, z->mensagem()));
             return;
