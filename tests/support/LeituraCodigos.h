@@ -1,7 +1,6 @@
 #pragma once
 
-#include "PreviewZpl.h"
-
+// Barcodes read back from an image by zxing-cpp (link ZXing::ZXing).
 #include <QImage>
 #include <QString>
 // text() as UTF-8, the interface zxing-cpp moves to.
