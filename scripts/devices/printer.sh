@@ -1,6 +1,7 @@
 # Sourced by scripts/run.sh: a network label printer for the demo station. The emulator
 # saves each label it receives under var/labels/ (job-N.prn, and its preview job-N.png);
-# the station prints to the designation in NORVA_DEVICES_PRINTER (the setting Devices/Printer), e.g. tcp://127.0.0.1:9100.
+# the station prints to the designation in NORVA_DEVICES_PRINTER (the setting
+# Devices/Printer), e.g. tcp://127.0.0.1:9100.
 # NORVA_PRINTER_PORT chooses the port (default: any free one).
 
 norva_printer_stop() {
