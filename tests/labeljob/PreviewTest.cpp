@@ -1,6 +1,5 @@
 // The label preview: ZPL drawn to an image whose every barcode scans to what the layout meant.
-#include "LeituraCodigos.h"
-#include "PreviewZpl.h"
+#include "ConfereCodigos.h"
 
 #include <gmock/gmock.h>
 
@@ -39,18 +38,10 @@ TEST_P(CodigoPreviewTest, DrawsABarcodeThatScansToItsData)
     EXPECT_THAT(p.avisos, ::testing::IsEmpty());
     ASSERT_EQ(p.rotulos.size(), 1);
     ASSERT_EQ(p.rotulos[0].codigos.size(), 1);
-    const TCodigoPreview& codigo = p.rotulos[0].codigos[0];
-    EXPECT_EQ(codigo.simbologia, QLatin1String(c.simbologia));
-    const CodigoLido lido = leCodigo(p.rotulos[0].imagem, codigo.area);
-    ASSERT_FALSE(lido.formato.isEmpty()) << "nothing scanned";
-    EXPECT_EQ(lido.texto, c.lido);
-    if (codigo.simbologia == QLatin1String("GS1-128")) {
-        EXPECT_TRUE(lido.gs1);
-        EXPECT_EQ(TGs1::separa(lido.texto), codigo.elementos);
-    } else {
-        // EAN-13 and ITF may get their check digit from the printer.
-        EXPECT_EQ(lido.texto.left(codigo.dados.size()), codigo.dados);
-    }
+    EXPECT_EQ(p.rotulos[0].codigos[0].simbologia, QLatin1String(c.simbologia));
+    const std::vector<CodigoLido> lidos = confereCodigos(p);
+    ASSERT_EQ(lidos.size(), 1u);
+    EXPECT_EQ(lidos[0].texto, c.lido);
 }
 
 INSTANTIATE_TEST_SUITE_P(
