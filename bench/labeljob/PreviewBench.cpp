@@ -3,7 +3,6 @@
 // 300 dpi. Prints its figures (target: under 20 ms per label at 203 dpi); asserts no timing.
 //
 //   bench_preview [labels]   (default 200)
-#include "CodePage.h"
 #include "Medidas.h"
 #include "ParametrosEtiqueta.h"
 #include "PreviewZpl.h"
@@ -52,8 +51,8 @@ int main(int argc, char** argv)
                        "0,600|10/03/2026|08/06/2026|42|000001234007|07890000000017|001190|"
                        "260310|260608")
             .split(QLatin1Char('|'));
-    const QByteArray etiqueta =
-        CodePage::windows1252().encode(PreencheModelo(modelo, nomes, valores));
+    // A template label goes to the printer as UTF-8.
+    const QByteArray etiqueta = PreencheModelo(modelo, nomes, valores).toUtf8() + "\r\n";
     for (const int dpi : {203, 300}) {
         const TPreviewZpl preview(dpi);
         const TPreview primeira = preview.renderiza(etiqueta);

@@ -26,7 +26,7 @@ $sql$select p.descricao produto, p.codigo_produto, emp.razao_social empresa,
   left join norva_fis.empresa emp on emp.codigo_empresa = t.codigo_empresa
  where l.numero_caixa = :NUMERO_CAIXA$sql$,
         1, 1,
-$zpl$^XA^CI27^PW812^LL1218^LH0,0
+$zpl$^XA^CI28^PW812^LL1218^LH0,0
 ^FO16,16^GB780,1186,4^FS
 ^FO40,36^A0N,34,30^FD<<EMPRESA>>^FS
 ^FO40,80^A0N,26,24^FDSIF <<SIF>>  -  INSPECIONADO^FS

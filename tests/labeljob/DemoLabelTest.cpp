@@ -1,6 +1,5 @@
 // The labels the station really sends, previewed and scanned: the demo plant's 4x6 inch
 // GS1 label rendered from the database for a box, and every golden layout's output.
-#include "CodePage.h"
 #include "ConfereCodigos.h"
 #include "ParametrosEtiqueta.h"
 #include "TestDatabase.h"
@@ -31,15 +30,15 @@ protected:
                 .arg(caixa));
     }
 
-    // The demo GS1 layout (2) as the label job renders it for the box, in the printer's
-    // code page.
+    // The demo GS1 layout (2) as the label job renders and sends it for the box: a template
+    // goes out as UTF-8.
     QByteArray etiqueta() const
     {
         TParametrosEtiquetaList lista;
         lista.Add({QStringLiteral("NUMERO_CAIXA"), caixa, tdTexto});
         const QStringList textos = lista.RenderizaLayout(QString(), QStringLiteral("1"), 2);
         EXPECT_EQ(textos.size(), 1);
-        return CodePage::windows1252().encode(textos.value(0));
+        return textos.value(0).toUtf8() + "\r\n";
     }
 };
 
