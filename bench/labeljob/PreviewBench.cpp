@@ -33,8 +33,7 @@ QString modeloDemo()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    previewSemTela();
     QGuiApplication app(argc, argv);
     const int rotulos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const QString modelo = modeloDemo();

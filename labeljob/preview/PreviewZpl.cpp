@@ -685,6 +685,19 @@ QImage TPreview::imagem() const
     return todas;
 }
 
+void previewSemTela()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int dpiDoTexto(const QString& texto)
+{
+    bool ok = false;
+    const int dpi = texto.toInt(&ok);
+    return ok && dpi >= 100 && dpi <= 600 ? dpi : 0;
+}
+
 TPreview TPreviewZpl::renderiza(const QByteArray& job) const
 {
     if (!job.contains("^XA") && !job.contains("^xa"))

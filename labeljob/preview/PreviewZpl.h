@@ -56,4 +56,10 @@ private:
     int m_dpi;
 };
 
+// For programs that draw labels and show nothing: fonts without a screen, unless a platform
+// was chosen. Call before the QGuiApplication is made.
+void previewSemTela();
+// The printer resolution an option gives (dots per inch, 100 to 600); 0 when it is not one.
+int dpiDoTexto(const QString& texto);
+
 } // namespace norva

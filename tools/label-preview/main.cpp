@@ -15,9 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    // Drawing needs fonts, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    norva::previewSemTela();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -42,13 +40,13 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("image"), QStringLiteral("The PNG to write."));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
-    bool ok = false;
-    const int dpi = parser.value(QStringLiteral("dpi")).toInt(&ok);
-    if (!ok || dpi < 100 || dpi > 600) {
+    const int dpi = norva::dpiDoTexto(parser.value(QStringLiteral("dpi")));
+    if (dpi == 0) {
         std::fprintf(stderr, "bad --dpi\n");
         return 2;
     }
     const bool caixa = parser.isSet(QStringLiteral("box"));
+    bool ok = false;
     const double layout = parser.value(QStringLiteral("layout")).toDouble(&ok);
     if (!ok || layout < 0) {
         std::fprintf(stderr, "bad --layout\n");

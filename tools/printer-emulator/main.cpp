@@ -15,9 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    // The preview draws text, which needs fonts, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    norva::previewSemTela();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -70,8 +68,8 @@ int main(int argc, char** argv)
                                         parser.value(QStringLiteral("address")));
         emulator.setMode(mode);
         if (parser.isSet(QStringLiteral("png"))) {
-            const int dpi = parser.value(QStringLiteral("dpi")).toInt(&ok);
-            if (!ok || dpi < 100 || dpi > 600) {
+            const int dpi = norva::dpiDoTexto(parser.value(QStringLiteral("dpi")));
+            if (dpi == 0) {
                 std::fprintf(stderr, "bad --dpi\n");
                 return 2;
             }
