@@ -14,6 +14,11 @@ namespace norva {
 namespace {
 
 constexpr char Hex = '_';
+constexpr int MaiorModulo = 100;
+// Bounds that keep a job of garbage from taking all memory.
+constexpr int MaisRotulos = 10;
+constexpr qsizetype MaisColunas = 250;
+constexpr qsizetype MaisLinhas = 500;
 
 // One thing drawn on the label, kept until the label's size is known (^PW and ^LL may
 // come after the fields).
@@ -151,6 +156,12 @@ private:
         if (nome == "XA") {
             if (m_dentro)
                 fimRotulo();
+            if (m_resultado.rotulos.size() == MaisRotulos) {
+                if (!m_cortado)
+                    aviso(QStringLiteral("only the first %1 labels are drawn").arg(MaisRotulos));
+                m_cortado = true;
+                return;
+            }
             m_dentro = true;
             m_rotulo = TRotuloPreview();
             m_pecas.clear();
@@ -158,6 +169,8 @@ private:
             return;
         }
         if (!m_dentro) {
+            if (m_cortado)
+                return;
             aviso(QStringLiteral("^%1 outside ^XA...^XZ ignored").arg(QLatin1String(nome)));
             return;
         }
@@ -167,9 +180,9 @@ private:
         } else if (nome == "LH") {
             m_inicio = QPoint(numero(v, 0, 0), numero(v, 1, 0));
         } else if (nome == "LL") {
-            m_altura = numero(v, 0, m_altura);
+            m_altura = limite(QStringLiteral("^LL"), numero(v, 0, m_altura), 12 * m_dpi);
         } else if (nome == "PW") {
-            m_largura = numero(v, 0, m_largura);
+            m_largura = limite(QStringLiteral("^PW"), numero(v, 0, m_largura), 17 * m_dpi / 2);
         } else if (nome == "PQ") {
             m_rotulo.quantidade = std::max(1, numero(v, 0, 1));
         } else if (nome == "CI") {
@@ -181,8 +194,8 @@ private:
             m_campo.fonte = fonteDe(v, 1, Fonte{fonte, m_campo.fonte.altura, 0}, false);
             m_campo.orientacao = orientacao(v, 0);
         } else if (nome == "BY") {
-            m_modulo = std::max(1, numero(v, 0, m_modulo));
-            m_alturaCodigo = std::max(1, numero(v, 2, m_alturaCodigo));
+            m_modulo = std::clamp(numero(v, 0, m_modulo), 1, MaiorModulo);
+            m_alturaCodigo = std::clamp(numero(v, 2, m_alturaCodigo), 1, 12 * m_dpi);
         } else if (nome == "FO" || nome == "FT") {
             m_campo.origem =
                 QPointF(m_inicio.x() + numero(v, 0, 0), m_inicio.y() + numero(v, 1, 0));
@@ -210,6 +223,18 @@ private:
         } else {
             desconhecido('^' + nome);
         }
+    }
+
+    // A label larger than any printer's, which would only exhaust memory, is drawn cut.
+    int limite(const QString& comando, int valor, int maximo)
+    {
+        if (valor <= maximo)
+            return std::max(1, valor);
+        aviso(QStringLiteral("%1 %2 is larger than a label can be, drawn as %3")
+                  .arg(comando)
+                  .arg(valor)
+                  .arg(maximo));
+        return maximo;
     }
 
     void desconhecido(const QByteArray& nome)
@@ -364,7 +389,10 @@ private:
         const QString s = texto(bytesCampo());
         if (s.isEmpty())
             return;
-        const Fonte fonte = m_campo.fonte;
+        // No printer font is taller than a few inches; larger figures are typing errors.
+        Fonte fonte = m_campo.fonte;
+        fonte.altura = std::clamp(fonte.altura, 1, 4 * m_dpi);
+        fonte.largura = std::clamp(fonte.largura, 1, 4 * m_dpi);
         const QFont f = fonteSans(fonte.altura);
         const QFontMetricsF fm(f);
         // Each font at its own proportion is the condensed face unstretched.
@@ -543,11 +571,12 @@ private:
             modulo = std::clamp(numero(v, 2, m_dpi <= 150 ? 1 : m_dpi <= 200 ? 2 : 3), 1, 100);
             // "QA,data": error correction, input mode, then the data.
             const qsizetype virgula = bytes.indexOf(',');
-            if (virgula == 2 && QByteArray("HQML").contains(char(std::toupper(bytes[0])))) {
-                opcao1 = QByteArray("LMQH").indexOf(char(std::toupper(bytes[0]))) + 1;
+            const char correcao = bytes.isEmpty() ? 0 : char(std::toupper(uchar(bytes[0])));
+            if (virgula == 2 && QByteArray("HQML").contains(correcao)) {
+                opcao1 = QByteArray("LMQH").indexOf(correcao) + 1;
                 qsizetype inicio = 3;
-                if (std::toupper(bytes[1]) == 'M' && bytes.size() > 3)
-                    inicio += std::toupper(bytes[3]) == 'B' ? 5 : 1;
+                if (std::toupper(uchar(bytes[1])) == 'M' && bytes.size() > 3)
+                    inicio += std::toupper(uchar(bytes[3])) == 'B' ? 5 : 1;
                 bytes = bytes.mid(inicio);
             } else {
                 aviso(QStringLiteral("^BQ data should begin with its error correction and "
@@ -558,7 +587,7 @@ private:
             cp.simbologia = QStringLiteral("DataMatrix");
             simbologia = BARCODE_DATAMATRIX;
             matricial = true;
-            modulo = std::max(1, numero(v, 1, m_modulo));
+            modulo = std::clamp(numero(v, 1, m_modulo), 1, MaiorModulo);
             cp.dados = texto(bytes);
         }
         // The printer encodes characters, whatever the field's code page was.
@@ -575,7 +604,8 @@ private:
         }
         if (!z->mensagem().isEmpty())
             aviso(QStringLiteral("%1 \"%2\": %3").arg(cp.simbologia, cp.dados, z->mensagem()));
-        const int alturaBarras = matricial ? 0 : std::max(1, numero(v, 1, m_alturaCodigo));
+        const int alturaBarras =
+            matricial ? 0 : std::clamp(numero(v, 1, m_alturaCodigo), 1, 12 * m_dpi);
         const bool legenda = !matricial && letra(v, 2, 'Y') == 'Y';
         const bool legendaAcima = letra(v, 3, 'N') == 'Y';
         const int alturaLegenda = legenda ? std::clamp(10 * modulo, 12, 40) : 0;
@@ -655,6 +685,7 @@ private:
     Campo m_campo;
     bool m_dentro = false;
     bool m_utf8 = false;
+    bool m_cortado = false;
     QPoint m_inicio;
     int m_largura = 4 * m_dpi;
     int m_altura = 6 * m_dpi;
@@ -719,9 +750,22 @@ TPreview TPreviewZpl::renderizaTexto(const QByteArray& job) const
         l.remove(QLatin1Char('\r'));
     if (linhas.size() > 1 && linhas.back().isEmpty())
         linhas.removeLast();
+    TPreview r;
+    if (linhas.size() > MaisLinhas) {
+        r.avisos << QStringLiteral("only the first %1 lines are drawn").arg(MaisLinhas);
+        linhas.resize(MaisLinhas);
+    }
     qsizetype colunas = 1;
-    for (const QString& l : linhas)
+    for (QString& l : linhas) {
+        if (l.size() > MaisColunas) {
+            if (colunas <= MaisColunas)
+                r.avisos << QStringLiteral("lines cut at %1 characters").arg(MaisColunas);
+            l.truncate(MaisColunas);
+            colunas = MaisColunas + 1;
+        }
         colunas = std::max(colunas, l.size());
+    }
+    colunas = std::min(colunas, MaisColunas);
     const qreal margem = m_dpi / 10.0;
     QImage imagem(int(2 * margem + fm.horizontalAdvance(QLatin1Char('M')) * qreal(colunas)),
                   int(2 * margem + fm.lineSpacing() * qreal(linhas.size())), QImage::Format_RGB32);
@@ -732,7 +776,6 @@ TPreview TPreviewZpl::renderizaTexto(const QByteArray& job) const
     for (qsizetype i = 0; i < linhas.size(); ++i)
         p.drawText(QPointF(margem, margem + fm.ascent() + fm.lineSpacing() * qreal(i)), linhas[i]);
     p.end();
-    TPreview r;
     r.rotulos << TRotuloPreview{imagem, {}, 1};
     return r;
 }

@@ -172,3 +172,44 @@ TEST(PreviewTest, TextLabelIsMonospacedLines)
     // Monospaced: width grows with the characters of the longest line.
     EXPECT_NEAR(double(a.width() - 2 * 20) / (c.width() - 2 * 20), 40.0 / 7, 0.2);
 }
+
+// A printer emulator previews whatever reaches its port: nothing may crash it or take all
+// its memory.
+TEST(PreviewTest, GarbageAndExtremeValuesAreBounded)
+{
+    QByteArray muitos;
+    for (int i = 0; i < 12; ++i)
+        muitos += "^XA^FO10,10^FDx^FS^XZ";
+    struct Caso
+    {
+        const char* nome;
+        QByteArray job;
+        const char* aviso; // nullptr: none expected
+        QSize tamanho;     // of the first label; empty: not looked at
+    } const casos[] = {
+        {"huge_label", "^XA^PW99999^LL99999^XZ", "^PW 99999 is larger than a label can be",
+         QSize(1725, 2436)},
+        {"huge_font_and_module", "^XA^FO10,10^A0N,99999,99999^FDx^FS^BY9999^FO10,10^BCN^FDx^FS^XZ",
+         nullptr, QSize(812, 1218)},
+        {"qr_of_latin1", "^XA^FO10,10^BQN,2,3^FD\xE3\xE3,x^FS^XZ", "^BQ data should begin", {}},
+        {"empty_barcode", "^XA^FO10,10^BCN^FS^XZ", nullptr, {}},
+        {"cut_command", "^XA^FO10,10^", "^XZ missing at the end", {}},
+        {"field_never_ended", "^XA^FO10,10^FDabc", "^XZ missing at the end", {}},
+        {"many_labels", muitos, "only the first 10 labels are drawn", {}},
+        {"long_text_line", QByteArray(100000, 'x'), "lines cut at 250 characters", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TPreview p = TPreviewZpl().renderiza(c.job);
+        const std::string avisos = p.avisos.join(QLatin1Char('\n')).toStdString();
+        if (c.aviso) {
+            EXPECT_THAT(avisos, HasSubstr(c.aviso));
+        }
+        ASSERT_FALSE(p.rotulos.isEmpty());
+        EXPECT_LE(p.rotulos.size(), 10);
+        if (!c.tamanho.isEmpty()) {
+            EXPECT_EQ(p.rotulos[0].imagem.size(), c.tamanho);
+        }
+        EXPECT_LT(p.imagem().width(), 6000);
+    }
+}

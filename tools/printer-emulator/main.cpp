@@ -75,7 +75,13 @@ int main(int argc, char** argv)
             }
             const norva::TPreviewZpl preview(dpi);
             emulator.setOnSaved([preview](const QString& file, const QByteArray& job) {
-                const norva::TPreview p = preview.renderiza(job);
+                norva::TPreview p;
+                try {
+                    p = preview.renderiza(job);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s: no preview: %s\n", qPrintable(file), e.what());
+                    return;
+                }
                 const QFileInfo prn(file);
                 const QString png =
                     prn.dir().filePath(prn.completeBaseName() + QStringLiteral(".png"));
