@@ -3,10 +3,10 @@
 // What one of them fails with goes to the module's error handler (the error window once
 // the session is adopted, the log before that or when the window itself fails).
 
+#include "ExtensaoCorrecoes.h"
 #include "FabricaEstacao.h"
 #include "Guarda.h"
 #include "Module.h"
-#include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasLogin.h"
 
 #include <cstdio>
@@ -36,7 +36,7 @@ struct Carga
         naFronteira([] {
             norva::Modulo& modulo = norva::Modulo::instance();
             modulo.loginWindowFactory = [] { return new norva::TF_ImpressaoEtiquetasLogin(); };
-            norva::setFabricaEstacao(norva::CriaF_ImpressaoEtiquetas);
+            norva::setFabricaEstacao(norva::CriaF_ImpressaoEtiquetasCorrecoes);
             modulo.load();
         });
     }

@@ -374,6 +374,7 @@ bool TGeraEtiquetaTesteira::imprime()
     TEtiquetaRenderizada primaria;
     TEtiquetaRenderizada secundaria;
     bool renderizada = false;
+    bool estornada = false;
     {
         TUnidade unidade(*this);
         try {
@@ -385,11 +386,15 @@ bool TGeraEtiquetaTesteira::imprime()
                 VinculaLotesAbate();
             if (validouEtq && e.atualizaPrateleira)
                 ReservaPrateleira();
-            if (validouEtq && e.imprimeTesteira) {
-                if (e.seta2ViaImpressa) {
-                    marcaSegundaVia(1);
+            if (validouEtq && e.imprimeTesteira && e.seta2ViaImpressa) {
+                // The box may have been reversed since the station looked at it.
+                estornada = !marcaSegundaVia(1);
+                if (estornada)
+                    validouEtq = false;
+                else
                     insereSegundaVia();
-                }
+            }
+            if (validouEtq && e.imprimeTesteira) {
                 if (renderizaAqui) {
                     unidade.pontoSalvo();
                     renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
@@ -436,6 +441,11 @@ bool TGeraEtiquetaTesteira::imprime()
     } emImpressao{e.idLoteEntradaGerado.toDouble(), m_marcada};
     if (emImpressao.ativo)
         TEtiquetasPendentes::EmImpressao(emImpressao.id, true);
+    // Told once the transaction is over: the operator's reading holds no lock.
+    if (estornada)
+        mostraMensagem(QStringLiteral("A Etiqueta ") + e.numeroCaixa +
+                           QStringLiteral(" já passou pelo Estorno!"),
+                       12);
     if (!validouEtq || !e.imprimeTesteira)
         return true;
 
@@ -473,9 +483,14 @@ bool TGeraEtiquetaTesteira::imprime()
 
 void TGeraEtiquetaTesteira::entregue()
 {
-    if (!m_marcada)
+    double id = 0;
+    if (m_marcada)
+        id = etiqueta.idLoteEntradaGerado.toDouble();
+    else if (etiqueta.seta2ViaImpressa && !etiqueta.idLoteEntrada.isNull())
+        // A copy of a box whose first label is pending stands in for that label.
+        id = etiqueta.idLoteEntrada.toDouble();
+    else
         return;
-    const double id = etiqueta.idLoteEntradaGerado.toDouble();
     m_marcada = false;
     try {
         comReconexao([&] { TEtiquetasPendentes::Desmarca(banco(), id); });
@@ -514,15 +529,18 @@ void TGeraEtiquetaTesteira::insereSegundaVia()
     q.ExecSQL();
 }
 
-void TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
+bool TGeraEtiquetaTesteira::marcaSegundaVia(int valor)
 {
     TQuery q(banco());
     q.SQL() << QStringLiteral(" update /*PRG #8214*/ norva_pcp.lote_entrada ")
             << (valor == 1 ? QStringLiteral("    set segunda_via = 1 ")
                            : QStringLiteral("    set segunda_via = 0 "))
             << QStringLiteral("  where numero_caixa = :numero_caixa ");
+    if (valor == 1)
+        q.SQL() << QStringLiteral("    and coalesce(estorno, 0) = 0 ");
     q.ParamByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
     q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
 // What the layout engine asks of the job.

@@ -146,7 +146,8 @@ private:
     // Inside the label's transaction: a savepoint, and the way back to it.
     void pontoSalvoDaUnidade();
     void desfazUnidade();
-    void marcaSegundaVia(int valor);
+    // False when no box in stock has the number (a reversed box is not marked).
+    bool marcaSegundaVia(int valor);
     void insereSegundaVia();
     bool imprime();
     void cancelaCaixaPendente(const QString& motivo);

@@ -35,6 +35,7 @@ public:
     TJanelaWidgets& controles() { return m_janela; }
     TExtensaoOrdem& extensaoOrdem() { return m_extensaoOrdem; }
     TEntradaProduto& entrada() { return m_entrada; }
+    TEmissaoEtiqueta& emissao() { return m_emissao; }
     TConfirmacaoPesagem& confirmacao() { return m_confirmacao; }
     TF_ImpressaoEtiquetasTara* F_ImpressaoEtiquetasTara;
 

@@ -353,6 +353,47 @@ TEST_F(LabelJobTest, ASecondCopyWhosePrintFailsEndsWithSegundaViaZero)
     EXPECT_FALSE(job->Resultado().etiqueta.retornoValidacaoTesteira);
 }
 
+TEST_F(LabelJobTest, ADeliveredCopyOfAPendingBoxClearsItsMarkAFailedOneKeepsIt)
+{
+    for (const bool entregue : {true, false}) {
+        SCOPED_TRACE(entregue ? "delivered" : "failed");
+        scratch->exec("delete from norva_pcp.lote_entrada;"
+                      "insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa)"
+                      " values (78, '00000078007');"
+                      "insert into norva_pcp.etiqueta_pendente (id_lote_entrada, nome_terminal,"
+                      " numero_caixa) values (78, 'ESTACAO01', '00000078007')");
+        TEtiqueta e = etiquetaValida();
+        e.geraLoteEntrada = false;
+        e.validaTesteira = false;
+        e.seta2ViaImpressa = true;
+        e.idLoteEntrada = 78.0;
+        e.numeroCaixa = "00000078007";
+        executa(e, [entregue](TGeraEtiquetaTesteira&, bool) { return entregue; });
+
+        EXPECT_EQ(scratch->count("select count(*) from norva_pcp.etiqueta_pendente"),
+                  entregue ? 0 : 1);
+        EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
+    }
+}
+
+TEST_F(LabelJobTest, ASecondCopyOfABoxReversedMeanwhileIsNotPrinted)
+{
+    scratch->exec("insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa, estorno)"
+                  " values (79, '00000079007', 1)");
+    TEtiqueta e = etiquetaValida();
+    e.geraLoteEntrada = false;
+    e.validaTesteira = false;
+    e.seta2ViaImpressa = true;
+    e.idLoteEntrada = 79.0;
+    e.numeroCaixa = "00000079007";
+    executa(e, impressoraOk());
+
+    EXPECT_TRUE(impressas().isEmpty());
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.segunda_via"), 0);
+    EXPECT_EQ(scratch->count("select segunda_via from norva_pcp.lote_entrada"), 0);
+    EXPECT_EQ(textosMensagens(), QStringList{"A Etiqueta 00000079007 já passou pelo Estorno!"});
+}
+
 TEST_F(LabelJobTest, ReturnLabelsCountDownUntilOneFails)
 {
     TEtiqueta e = etiquetaValida();
