@@ -226,8 +226,11 @@ CREATE TABLE IF NOT EXISTS norva_ven.layout_exp (
 
 CREATE OR REPLACE FUNCTION norva_ven.pkg_layout_exp__setar_data_utilizacao(p_id_layout_exp numeric)
 RETURNS void LANGUAGE sql AS $$
+    -- Every label of a layout calls this inside its own transaction: writing only when the
+    -- day changes keeps all stations printing one layout from queueing on its row lock.
     UPDATE norva_ven.layout_exp SET data_utilizacao = norva.sysdate()
-     WHERE id_layout_exp = p_id_layout_exp;
+     WHERE id_layout_exp = p_id_layout_exp
+       AND (data_utilizacao IS NULL OR data_utilizacao::date <> norva.sysdate()::date);
 $$;
 
 CREATE TABLE IF NOT EXISTS norva_ven.recepcao_produto (

@@ -5,6 +5,7 @@
 #include "Texto.h"
 
 #include <QSysInfo>
+#include <libpq-fe.h>
 
 using namespace norva;
 using norva::test::DbTest;
@@ -171,6 +172,29 @@ TEST_F(RoutinesTest, MarcaUsoLayoutStampsTheServerDate)
                   "select count(*) from norva_ven.layout_exp"
                   " where id_layout_exp = 5 and data_utilizacao > now() - interval '1 minute'"),
               1);
+}
+
+// Stations printing one layout all stamp it inside their label transactions: once the day
+// is stamped, a stamp must neither write nor wait on another station's open transaction.
+TEST_F(RoutinesTest, MarcaUsoLayoutWritesOnlyOnADayNotYetStamped)
+{
+    scratch->exec("insert into norva_ven.layout_exp (id_layout_exp, descricao, data_utilizacao)"
+                  " values (5, 'Hoje', norva.sysdate()),"
+                  " (6, 'Ontem', norva.sysdate() - interval '1 day')");
+    PGconn* outra = norva::test::connectOrFail(scratch->adminConnInfo());
+    PQclear(PQexec(outra, "begin"));
+    PQclear(PQexec(outra, "select norva_ven.pkg_layout_exp__setar_data_utilizacao(5)"));
+    TQuery limite;
+    limite.SQL() << "set lock_timeout = '5s'";
+    limite.ExecSQL();
+    EXPECT_NO_THROW(MarcaUsoLayout("data_base", 5));
+    PQclear(PQexec(outra, "rollback"));
+    PQfinish(outra);
+
+    MarcaUsoLayout("data_base", 6);
+    EXPECT_EQ(scratch->count("select count(*) from norva_ven.layout_exp"
+                             " where data_utilizacao::date = norva.sysdate()::date"),
+              2);
 }
 
 TEST_F(RoutinesTest, LeParametrosSessaoConsumesInOrderExactlyOnce)
