@@ -144,9 +144,9 @@ QByteArray floatToServerText(double value)
 
 QString floatToStr(double value)
 {
+    // The exponent form takes the module's separator too, or tryStrToFloat refuses it.
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('e')))
-        text.replace(QLatin1Char('.'), FormatSettings::decimalSeparator());
+    text.replace(QLatin1Char('.'), FormatSettings::decimalSeparator());
     return text;
 }
 

@@ -21,7 +21,8 @@ public:
 
 // Shortest text that reads back as the same double, with "." as decimal point: for the server.
 QByteArray floatToServerText(double value);
-// Shortest text with the module's decimal separator.
+// Shortest text with the module's decimal separator, exponent form included: tryStrToFloat
+// reads it back as the same double.
 QString floatToStr(double value);
 // The one reading of a text as a number, as the platform's StrToFloat reads it: blanks (" "
 // only), an optional sign, digits with at most one decimal separator (at least one digit), an

@@ -258,8 +258,11 @@ void SubstituiNoSQL(TQuery& query, const QString& procurado, const QString& novo
 
 namespace {
 
-// One pass over the text: each end marker is sought after its own start marker, and only the
-// text between the two has its colons doubled or halved, so that the markers stay as written.
+// One pass over the text. A start marker inside a block opens a block within it: the block
+// ends at the end marker that balances it and is switched whole, inner markers too, so that a
+// block switched off is one (nested) comment and switching it on gives the text back. Only the
+// text between markers has its colons doubled or halved, so that the markers stay as written.
+// A start marker no end marker balances is no block: from it on the text stays as it is.
 QString alternaMarcador(const QString& sql, const QString& marcador, bool ligar)
 {
     const QString inicioAtivo = QStringLiteral("/*") + marcador + QStringLiteral("(I)*/");
@@ -268,27 +271,49 @@ QString alternaMarcador(const QString& sql, const QString& marcador, bool ligar)
     const QString fimInativo = marcador + QStringLiteral("(R)*/");
     const QString& inicio = ligar ? inicioInativo : inicioAtivo;
     const QString& fim = ligar ? fimInativo : fimAtivo;
+    const QString& novoInicio = ligar ? inicioAtivo : inicioInativo;
+    const QString& novoFim = ligar ? fimAtivo : fimInativo;
     QString r;
     r.reserve(sql.size());
-    qsizetype pos = 0;
+    qsizetype pos = 0; // the text before pos is in r
+    qsizetype p = 0;
+    qsizetype s = sql.indexOf(inicio);
+    qsizetype e = sql.indexOf(fim);
+    // Each marker is sought again only once passed, so that the pass stays linear.
+    const auto adiante = [&](qsizetype& achado, const QString& marca) {
+        if (achado >= 0 && achado < p)
+            achado = sql.indexOf(marca, p);
+    };
     for (;;) {
-        const qsizetype a = sql.indexOf(inicio, pos);
-        if (a < 0)
+        adiante(s, inicio);
+        if (s < 0)
             break;
-        const qsizetype meio = a + inicio.size();
-        const qsizetype b = sql.indexOf(fim, meio);
-        if (b < 0)
+        const qsizetype a = s;
+        QString bloco = novoInicio;
+        p = a + inicio.size();
+        int profundidade = 1;
+        while (profundidade > 0) {
+            adiante(s, inicio);
+            adiante(e, fim);
+            if (e < 0)
+                break;
+            const bool abre = s >= 0 && s < e;
+            const qsizetype m = abre ? s : e;
+            QString trecho = sql.mid(p, m - p);
+            if (ligar)
+                trecho.replace(QStringLiteral("::"), QStringLiteral(":"));
+            else
+                trecho.replace(QStringLiteral(":"), QStringLiteral("::"));
+            bloco += trecho;
+            bloco += abre ? novoInicio : novoFim;
+            p = m + (abre ? inicio.size() : fim.size());
+            profundidade += abre ? 1 : -1;
+        }
+        if (profundidade > 0)
             break;
-        QString trecho = sql.mid(meio, b - meio);
-        if (ligar)
-            trecho.replace(QStringLiteral("::"), QStringLiteral(":"));
-        else
-            trecho.replace(QStringLiteral(":"), QStringLiteral("::"));
         r += QStringView(sql).mid(pos, a - pos);
-        r += ligar ? inicioAtivo : inicioInativo;
-        r += trecho;
-        r += ligar ? fimAtivo : fimInativo;
-        pos = b + fim.size();
+        r += bloco;
+        pos = p;
     }
     r += QStringView(sql).mid(pos);
     return r;
@@ -307,9 +332,15 @@ void AlternaBlocoSQL(TQuery& query, const QStringList& marcadores, bool ligar)
 QString ExtraiCodigoLido(const QString& leitura)
 {
     const qsizetype igual = leitura.indexOf(QLatin1Char('='));
-    if (igual < 0)
-        return leitura.left(22);
-    return leitura.mid(igual + 1, 22);
+    const qsizetype inicio = igual < 0 ? 0 : igual + 1;
+    // 22 characters, as the server counts them: a pair of UTF-16 units is one character.
+    qsizetype fim = inicio;
+    for (int caracteres = 0; fim < leitura.size() && caracteres < 22; ++caracteres)
+        fim += leitura[fim].isHighSurrogate() && fim + 1 < leitura.size() &&
+                       leitura[fim + 1].isLowSurrogate()
+                   ? 2
+                   : 1;
+    return leitura.mid(inicio, fim - inicio);
 }
 
 QString HexParaTexto(const QString& hex)

@@ -47,7 +47,10 @@ TRastreioOrigem BuscaRastreioOrigem(double idRecepcaoItemRastreado);
 QString NomeTerminal();
 QString SubstituiTexto(const QString& texto, const QString& procurado, const QString& novo);
 void SubstituiNoSQL(TQuery& query, const QString& procurado, const QString& novo);
+// A block inside a block of the same marker is switched with it; a start marker no end marker
+// balances is left as written, with the text after it.
 void AlternaBlocoSQL(TQuery& query, const QStringList& marcadores, bool ligar);
+// At most 22 whole characters: a character outside the basic plane is never cut in two.
 QString ExtraiCodigoLido(const QString& leitura);
 // UTF-16LE text from hexadecimal digits; throws on any other character.
 QString HexParaTexto(const QString& hex);

@@ -206,8 +206,10 @@ QString rewriteNamedParameters(const QString& sql, QStringList* names)
             out += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            j = j < 0 ? n : j;
+            // The server ends such a comment at a carriage return as well as a line feed.
+            qsizetype j = i + 2;
+            while (j < n && sql[j] != QLatin1Char('\n') && sql[j] != QLatin1Char('\r'))
+                ++j;
             out += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {

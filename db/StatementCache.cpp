@@ -22,8 +22,8 @@ bool failedWith(PGresult* r, const char* sqlState)
 PGresult* unprepared(PGconn* conn, const QByteArray& statement, const std::vector<Oid>& types,
                      const std::vector<const char*>& values)
 {
-    return PQexecParams(conn, statement.constData(), int(types.size()), types.data(),
-                        values.data(), nullptr, nullptr, 0);
+    return PQexecParams(conn, statement.constData(), int(types.size()), types.data(), values.data(),
+                        nullptr, nullptr, 0);
 }
 
 } // namespace
@@ -47,6 +47,7 @@ void TStatementCache::clear()
     m_preparedIndex.clear();
     m_seen.clear();
     m_seenIndex.clear();
+    m_toDeallocate.clear();
     m_conn = nullptr;
     m_backend = 0;
 }
@@ -63,11 +64,20 @@ void TStatementCache::adopt(PGconn* conn)
 
 void TStatementCache::deallocate(PGconn* conn, const QByteArray& name)
 {
-    // Only outside a failed transaction block: there the server refuses everything, and a
-    // statement left behind costs memory until the session ends, nothing else.
-    if (PQtransactionStatus(conn) == PQTRANS_INERROR)
+    m_toDeallocate.push_back(name);
+    deallocatePending(conn);
+}
+
+void TStatementCache::deallocatePending(PGconn* conn)
+{
+    // Only outside transaction blocks: a DEALLOCATE that fails (the server may have dropped
+    // the statement already, DISCARD ALL) would abort the caller's transaction. Outside one
+    // its failure touches nothing, and a statement gone already is all it can mean.
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
         return;
-    PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+    for (const QByteArray& name : m_toDeallocate)
+        PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+    m_toDeallocate.clear();
 }
 
 bool TStatementCache::isPrepared(const QByteArray& statement, const std::vector<Oid>& types) const
@@ -81,14 +91,15 @@ PGresult* TStatementCache::execute(PGconn* conn, const QByteArray& statement,
 {
     static std::atomic<quint64> counter{0};
     adopt(conn);
+    deallocatePending(conn);
     const int count = int(types.size());
     QByteArray key = keyOf(statement, types);
 
     if (auto found = m_preparedIndex.find(key); found != m_preparedIndex.end()) {
         const auto entry = found.value();
         m_prepared.splice(m_prepared.begin(), m_prepared, entry);
-        PGresult* r =
-            PQexecPrepared(conn, entry->name.constData(), count, values.data(), nullptr, nullptr, 0);
+        PGresult* r = PQexecPrepared(conn, entry->name.constData(), count, values.data(), nullptr,
+                                     nullptr, 0);
         const bool stalePlan = failedWith(r, "0A000");
         if (!stalePlan && !failedWith(r, "26000"))
             return r;

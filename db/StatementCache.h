@@ -21,7 +21,8 @@ namespace norva {
 // table), the entry is dropped and the statement runs once more unprepared, unless a
 // transaction block was open: then the failure aborted it and goes to the caller (the
 // next use prepares afresh). The least recently used statements beyond the bound are
-// deallocated on the server. Not thread-safe: used under the database's statement lock.
+// deallocated on the server, never inside a transaction block: there they wait until the
+// block has ended. Not thread-safe: used under the database's statement lock.
 class TStatementCache
 {
 public:
@@ -47,6 +48,7 @@ private:
     static QByteArray keyOf(const QByteArray& statement, const std::vector<Oid>& types);
     void adopt(PGconn* conn);
     void deallocate(PGconn* conn, const QByteArray& name);
+    void deallocatePending(PGconn* conn);
 
     PGconn* m_conn = nullptr;
     int m_backend = 0;
@@ -54,6 +56,7 @@ private:
     QHash<QByteArray, std::list<Entry>::iterator> m_preparedIndex;
     std::list<QByteArray> m_seen; // texts run once, most recent first
     QHash<QByteArray, std::list<QByteArray>::iterator> m_seenIndex;
+    std::vector<QByteArray> m_toDeallocate; // evicted while a transaction block was open
 };
 
 } // namespace norva

@@ -176,27 +176,25 @@ void TRotinasBalanca::pronto()
     }
 }
 
-// Distinct values, so that stability needs fresh equal readings.
-void TRotinasBalanca::esvaziaAnel(qint32& anel)
+// Every readiness test asks for equal slots above zero, so slots at zero are empty: a real
+// weight never matches them and stability needs fresh equal readings. Every counter goes
+// with them, so that the next reading fills the first slot whichever routine reads it.
+void TRotinasBalanca::esvaziaAnel()
 {
-    anel = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
+    contador = contador1 = contador2 = 0;
+    nPeso1 = nPeso2 = nPeso3 = npeso4 = 0;
 }
 
-void TRotinasBalanca::rearmaAnel(qint32& anel, bool lider)
+void TRotinasBalanca::rearmaAnel(bool lider)
 {
-    esvaziaAnel(anel);
-    if (lider)
-        npeso4 = 4;
-    else
+    esvaziaAnel();
+    if (!lider)
         Nova_Pesagem = true;
 }
 
 void TRotinasBalanca::zeraLeituras()
 {
-    nPeso1 = nPeso2 = nPeso3 = 0;
+    esvaziaAnel();
     Nova_Pesagem = false;
 }
 
@@ -269,7 +267,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
     w = aposLigar(w);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
-        rearmaAnel(contador1, true);
+        rearmaAnel(true);
         return;
     }
     switch (++contador1) {
@@ -297,7 +295,7 @@ bool TRotinasBalanca::aguardaProduto()
 {
     if (!semProduto(FEstado.nomeProduto))
         return false;
-    nPeso1 = nPeso2 = nPeso3 = 0;
+    esvaziaAnel();
     return true;
 }
 
@@ -315,7 +313,7 @@ void TRotinasBalanca::oscilacaoMarca(const QString& texto)
 void TRotinasBalanca::estabilidadeMarca(double w, bool completa)
 {
     if (abaixoDoLimite(w))
-        rearmaAnel(contador2, false);
+        rearmaAnel(false);
     if (!completa)
         return;
     mostraPesos(w, kMascara);
@@ -409,7 +407,7 @@ void TRotinasBalanca::LeituraDigitron(const QString& str)
 void TRotinasBalanca::Liga()
 {
     ligou = 1;
-    esvaziaAnel(contador);
+    esvaziaAnel();
     naoPronto();
 }
 
@@ -431,7 +429,7 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     const double w = aposLigar(nPeso);
     if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
-        esvaziaAnel(contador);
+        esvaziaAnel();
     } else {
         switch (++contador) {
         case 1:
@@ -449,8 +447,9 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     const double tara = FPainel.taraExibida();
     Peso_Gravar = (w <= 0 ? 0 : w) - tara;
     FPainel.mostraPeso(formatFloat(kMascara, w), formatFloat(kMascara, Peso_Gravar));
-    // Three equal readings of an empty scale are no weighing.
-    if (nPeso1 > 0 && nPeso1 == nPeso3) {
+    // The reading just taken is one of the three: all equal means it equals the two before
+    // it. Three equal readings of an empty scale are no weighing.
+    if (nPeso1 > 0 && nPeso1 == nPeso2 && nPeso2 == nPeso3) {
         FPainel.habilitaConfirmacao(true);
         FPainel.confirmaPesagemEstavel();
     } else {

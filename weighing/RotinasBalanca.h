@@ -92,8 +92,8 @@ private:
     void arma(double w);
     void naoPronto();
     void pronto();
-    void esvaziaAnel(qint32& anel);
-    void rearmaAnel(qint32& anel, bool lider);
+    void esvaziaAnel();
+    void rearmaAnel(bool lider);
     // After Liga, a weight above the product's limit reads as zero until one at or under it
     // has come.
     double aposLigar(double w);

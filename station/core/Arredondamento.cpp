@@ -1,6 +1,8 @@
 #include "Arredondamento.h"
 
+#include <QByteArray>
 #include <QString>
+#include <charconv>
 #include <cmath>
 
 namespace norva {
@@ -15,7 +17,12 @@ double R(double x)
     qint64 milesimos = texto.left(ponto).toLongLong() * 1000 + texto.mid(ponto + 1, 3).toLongLong();
     if (texto.at(ponto + 4) >= QLatin1Char('5'))
         ++milesimos;
-    const double r = double(milesimos) / 1000.0;
+    // Read back as decimal text: above 2^53 thousandths the count itself is no longer a
+    // double, and dividing it would round twice.
+    const QByteArray decimal = QByteArray::number(milesimos / 1000) + '.' +
+                               QByteArray::number(milesimos % 1000).rightJustified(3, '0');
+    double r = 0;
+    std::from_chars(decimal.constData(), decimal.constData() + decimal.size(), r);
     // No negative zero: a label would show it as "-0.000".
     return x < 0 && r != 0 ? -r : r;
 }

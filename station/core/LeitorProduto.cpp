@@ -11,6 +11,9 @@ void TLeitorProduto::processaLeituraProduto(const QString& leitura, QString& cod
     QString dados = leitura;
     if (m_descartaNulos)
         dados.remove(QChar(u'\0'));
+    // Trimmed first: a reading of line ends alone is no reading, and the EAN is looked up
+    // without them.
+    dados = Trim(dados);
     if (dados.isEmpty() || !m_janela.campoProdutoHabilitado())
         return;
     if (m_janela.identificaProdutoPorCodigoBarras()) {
@@ -19,7 +22,7 @@ void TLeitorProduto::processaLeituraProduto(const QString& leitura, QString& cod
         m_janela.paraTimerLeitor();
         return;
     }
-    m_janela.defineCampoProduto(Trim(dados));
+    m_janela.defineCampoProduto(dados);
     m_janela.entradaProduto();
 }
 

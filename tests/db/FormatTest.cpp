@@ -4,7 +4,11 @@
 
 #include "QtPrinters.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 using namespace norva;
 
@@ -59,6 +63,40 @@ TEST(FormatSettingsTest, NumbersUseTheModuleSeparatorNotTheLocale)
     EXPECT_THROW(strToFloat("1.25"), Exception);
     EXPECT_THROW(strToFloat("1a"), Exception);
     EXPECT_EQ(floatToServerText(0.1), "0.1");
+}
+
+// Whatever floatToStr writes, tryStrToFloat reads back as the same double, with either
+// separator: chosen values at the edges of the range and a fixed sweep over bit patterns.
+TEST(FormatSettingsTest, FloatToStrReadsBackExactly)
+{
+    std::vector<double> valores = {
+        1.5e-05, -1.5e-05, 0.0001, 1e-300, 5e-324,     2.2250738585072014e-308,
+        1e21,    -1e22,    0.1,    -2.5,   123456.789, 1.7976931348623157e308,
+        -0.0,    0.0,      1e15,   1e16};
+    std::mt19937_64 gerador(32);
+    while (valores.size() < 20000) {
+        const quint64 bits = gerador();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            valores.push_back(v);
+    }
+    const QChar anterior = FormatSettings::decimalSeparator();
+    int falhas = 0;
+    QString primeira;
+    for (const QChar separador : {QLatin1Char(','), QLatin1Char('.')}) {
+        FormatSettings::setDecimalSeparator(separador);
+        for (const double v : valores) {
+            const QString texto = floatToStr(v);
+            double lido = 0;
+            if (!tryStrToFloat(texto, separador, &lido) || lido != v) {
+                if (falhas++ == 0)
+                    primeira = texto;
+            }
+        }
+    }
+    FormatSettings::setDecimalSeparator(anterior);
+    EXPECT_EQ(falhas, 0) << "first: " << primeira.toStdString();
 }
 
 struct NumberCase

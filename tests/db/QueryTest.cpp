@@ -3,11 +3,11 @@
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <optional>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <libpq-fe.h>
+#include <optional>
 #include <thread>
 
 using namespace norva;
@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"select x::numeric, :p", "select x::numeric, $1", {"p"}},
         RewriteCase{"v := :p;", "v := $1;", {"p"}},
         RewriteCase{"select 1 -- :c\n, :d", "select 1 -- :c\n, $1", {"d"}},
+        RewriteCase{
+            "SELECT 1 -- total\r, :a FROM dual", "SELECT 1 -- total\r, $1 FROM dual", {"a"}},
+        RewriteCase{"select 1 -- :c\r\n, :d --:e", "select 1 -- :c\r\n, $1 --:e", {"d"}},
         RewriteCase{"/* :c /* :n */ :m */ :e", "/* :c /* :n */ :m */ $1", {"e"}},
         RewriteCase{"$$ :body $$ :x $t$ :y $t$", "$$ :body $$ $1 $t$ :y $t$", {"x"}},
         RewriteCase{"/*M(R) where a = ::b M(R)*/ :c", "/*M(R) where a = ::b M(R)*/ $1", {"c"}},
@@ -56,10 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ...a "$" after an identifier character continues the identifier...
         RewriteCase{"select ação$x$ :a", "select ação$x$ $1", {"a"}},
         // ...and "$n" glued to a word would be part of it.
-        RewriteCase{"case when c then:a else:b end", "case when c then $1 else $2 end",
-                    {"a", "b"}},
-        RewriteCase{"select x=:a, f(:b,:c), 1:d", "select x=$1, f($2,$3), 1 $4",
-                    {"a", "b", "c", "d"}}));
+        RewriteCase{"case when c then:a else:b end", "case when c then $1 else $2 end", {"a", "b"}},
+        RewriteCase{
+            "select x=:a, f(:b,:c), 1:d", "select x=$1, f($2,$3), 1 $4", {"a", "b", "c", "d"}}));
 
 class QueryTest : public DbTest
 {
@@ -436,6 +438,45 @@ TEST_F(QueryTest, ATextIsPreparedFromItsSecondUseAndTheCacheIsBounded)
     EXPECT_FALSE(database->statementCache().isPrepared(umaVez.toUtf8(), {}));
     EXPECT_TRUE(database->statementCache().isPrepared(
         QStringLiteral("select %1 n").arg(limite + 49).toUtf8(), {}));
+}
+
+TEST_F(QueryTest, AStatementEvictedInsideATransactionIsDeallocatedAfterIt)
+{
+    const auto noServidor = [this] {
+        PGresult* r = PQexec(hostConnection, "select count(*) from pg_prepared_statements");
+        const int n = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return n;
+    };
+    const int limite = TStatementCache::kMaxPrepared;
+    for (int i = 0; i < limite; ++i) {
+        const QString sql = QStringLiteral("select %1 n").arg(i);
+        abre(sql);
+        abre(sql);
+    }
+    ASSERT_EQ(noServidor(), limite);
+    {
+        TTransacao t;
+        abre(QStringLiteral("select 'a' n"));
+        abre(QStringLiteral("select 'a' n"));
+        EXPECT_EQ(noServidor(), limite + 1);
+        t.commit();
+    }
+    EXPECT_EQ(abre(QStringLiteral("select 1 depois")), 1);
+    EXPECT_EQ(noServidor(), limite);
+
+    // The server dropped every statement behind the cache: the eviction's DEALLOCATE would
+    // fail, and must not take the caller's transaction with it.
+    PQclear(PQexec(hostConnection, "DEALLOCATE ALL"));
+    {
+        TTransacao t;
+        abre(QStringLiteral("select 'b' n"));
+        abre(QStringLiteral("select 'b' n"));
+        EXPECT_EQ(abre(QStringLiteral("select 1 outra")), 1);
+        EXPECT_NO_THROW(t.commit());
+    }
+    EXPECT_EQ(abre(QStringLiteral("select 1 depois")), 1);
+    EXPECT_EQ(abre(QStringLiteral("select 'b' n")), 1);
 }
 
 TEST_F(QueryTest, EmptyTextIsNull)

@@ -66,14 +66,14 @@ TEST_F(RoutinesTest, RetornaCampoWithAnEmptyOrNullKeyFindsNoRow)
     // Empty text is NULL, as in Oracle: a numeric key compared with it finds nothing
     // instead of failing on the conversion of "".
     scratch->exec("insert into norva_ven.produto values (1, '1001', 'Picanha', 'KG')");
-    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString())
-                    .isNull());
-    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString(""))
-                    .isNull());
+    EXPECT_TRUE(
+        RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString()).isNull());
+    EXPECT_TRUE(
+        RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QString("")).isNull());
     EXPECT_TRUE(
         RetornaCampo("norva_ven.produto", "descricao", "sequencial_produto", QVariant()).isNull());
-    EXPECT_TRUE(RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", QString(""))
-                    .isNull());
+    EXPECT_TRUE(
+        RetornaCampo("norva_ven.produto", "descricao", "codigo_produto", QString("")).isNull());
 }
 
 TEST_F(RoutinesTest, LeConfiguracaoReadsTheFirstRowOrNull)
@@ -348,14 +348,25 @@ INSTANTIATE_TEST_SUITE_P(
         AlternaCase{"comentarioQueNaoEBloco", "select 1 /*X(R)*/", "X", true, "select 1 /*X(R)*/"},
         AlternaCase{"blocoVazio", "/*X(R)X(R)*/", "X", true, "/*X(I)*//*X(F)*/"},
         AlternaCase{"variasLinhas", "a /*M(I)*/ b\n:c /*M(F)*/ d", "M", false,
-                    "a /*M(R) b\n::c M(R)*/ d"}),
+                    "a /*M(R) b\n::c M(R)*/ d"},
+        // A block inside a block goes off and on with it, as one nested comment.
+        AlternaCase{"aninhadoDesliga", "a /*M(I)*/ b /*M(I)*/ :c /*M(F)*/ :d /*M(F)*/ :e", "M",
+                    false, "a /*M(R) b /*M(R) ::c M(R)*/ ::d M(R)*/ :e"},
+        AlternaCase{"aninhadoLiga", "a /*M(R) b /*M(R) ::c M(R)*/ ::d M(R)*/ :e", "M", true,
+                    "a /*M(I)*/ b /*M(I)*/ :c /*M(F)*/ :d /*M(F)*/ :e"},
+        AlternaCase{"inicioSemFimQueOEquilibre", "/*M(I)*/ a /*M(I)*/ b /*M(F)*/ c", "M", false,
+                    "/*M(I)*/ a /*M(I)*/ b /*M(F)*/ c"},
+        AlternaCase{"blocoDepoisDeUmAninhado",
+                    "/*M(I)*/ /*M(I)*/ a /*M(F)*/ /*M(F)*/ :b /*M(I)*/ :c /*M(F)*/", "M", false,
+                    "/*M(R) /*M(R) a M(R)*/ M(R)*/ :b /*M(R) ::c M(R)*/"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(TextRoutines, AlternaBlocoSQLRoundTripsEveryMarkerShape)
 {
     for (const QString m : {"X", "A:B", "PRODUTO", "P(R)"}) {
         const QString original = "select :a /*" + m + "(I)*/ , x::int, :b /*" + m + "(F)*/ /*" + m +
-                                 "(I)*//*" + m + "(F)*/ end";
+                                 "(I)*//*" + m + "(F)*/ /*" + m + "(I)*/ :c /*" + m +
+                                 "(I)*/ :d /*" + m + "(F)*/ /*" + m + "(F)*/ end";
         TQuery q;
         q.SQL() = {original};
         AlternaBlocoSQL(q, {m}, false);
@@ -372,6 +383,15 @@ TEST(TextRoutines, ExtraiCodigoLido)
     EXPECT_EQ(ExtraiCodigoLido(digits), digits.left(22));
     EXPECT_EQ(ExtraiCodigoLido("a=b=c"), "b=c");
     EXPECT_EQ(ExtraiCodigoLido("abc="), "");
+    // A character outside the basic plane is two UTF-16 units: kept whole, counted once.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString comEmoji = digits.left(21) + emoji + "99";
+    EXPECT_EQ(ExtraiCodigoLido(comEmoji), digits.left(21) + emoji);
+    EXPECT_EQ(ExtraiCodigoLido("]C1=" + comEmoji), digits.left(21) + emoji);
+    EXPECT_EQ(ExtraiCodigoLido(emoji.repeated(30)), emoji.repeated(22));
+    // A lone half of a pair is a character of its own.
+    const QString metade = digits.left(21) + emoji.at(0) + "9";
+    EXPECT_EQ(ExtraiCodigoLido(metade), metade.left(22));
 }
 
 TEST(TextRoutines, HexParaTextoReadsUtf16LittleEndian)

@@ -129,6 +129,11 @@ TEST(ArredondamentoTest, RoundsHalfAwayFromZeroAsTheDecimalReads)
         {2.45 - 0.8, 1.65},
         {1.2344999999999, 1.235},
         {-0.0004, 0.0},
+        // Beyond 2^53 thousandths: still the double nearest to the decimal result.
+        {9007199254741.021484375, 9007199254741.021484375},
+        {79000000679589.0, 79000000679589.0},
+        {-79000000884561.6875, -79000000884561.6875},
+        {999999999999999.875, 999999999999999.875},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.x);

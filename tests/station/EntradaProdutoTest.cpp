@@ -24,6 +24,38 @@ struct Janela : TJanelaOrdem
 
 } // namespace
 
+// The reading is trimmed before anything looks at it: a blank one is no reading, and the
+// EAN lookup gets the code without the reader's line end.
+TEST(LeitorProduto, TrimmedBeforeItIsTestedAndLookedUp)
+{
+    struct Caso
+    {
+        QString leitura;
+        bool descartaNulos;
+        bool porCodigoBarras;
+        QStringList entradas, eans;
+    } const casos[] = {
+        {QString::fromLatin1("\0\r\n", 3), true, false, {}, {}},
+        {QString::fromLatin1("\0\r\n", 3), false, false, {}, {}},
+        {" \r\n", false, true, {}, {}},
+        {"7890000000017\r", false, true, {}, {"7890000000017"}},
+        {"\r\n 1002 \r\n", false, false, {"1002"}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.leitura.toStdString());
+        Janela janela;
+        janela.porCodigoBarras = c.porCodigoBarras;
+        TLeitorProduto leitor(janela);
+        QString antigo = "1001";
+        if (c.descartaNulos)
+            leitor.descartaNulosBalanca();
+        leitor.processaLeituraProduto(c.leitura, antigo);
+        EXPECT_EQ(janela.entradas, c.entradas);
+        EXPECT_EQ(janela.eans, c.eans);
+        EXPECT_EQ(antigo.isEmpty(), !c.eans.isEmpty());
+    }
+}
+
 TEST(LeitorProduto, ReadingBecomesTheProductUnlessTheFieldIsClosed)
 {
     Janela janela;

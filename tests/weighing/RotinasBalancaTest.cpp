@@ -208,6 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {Passo{QStringLiteral("\x02qAEx001250\x03"), false, "12.500"},
               Passo{QStringLiteral("\x02qAEx001250\x03"), true, "12.500"}}},
+        // An emptied ring holds nothing a real weight can match, 2 kg included.
+        Caso{"ToledoTwoDecimalsTwoKilogramsAfterAZero",
+             T,
+             {},
+             {Passo{QStringLiteral("\x02qAEx000000\x03"), std::nullopt, "0.000"},
+              Passo{QStringLiteral("\x02qAEx000200\x03"), false, "2.000"},
+              Passo{QStringLiteral("\x02qAEx000200\x03"), true, "2.000"}}},
         Caso{"ToledoModelNameTrimmedAndUpperCased",
              T,
              [](Estacao& e) { e.rotinas.setModeloBalanca(QStringLiteral(" toledo ")); },
@@ -298,6 +305,73 @@ TEST(RotinasBalancaTest, SelectorDisabledForOneScaleHiddenWithoutSerialPorts)
         const TSeletorBalanca s = seletorBalanca(c.semPorta, c.balancas);
         EXPECT_EQ(s.visivel, c.visivel) << c.semPorta << " " << c.balancas;
         EXPECT_EQ(s.habilitado, c.habilitado) << c.semPorta << " " << c.balancas;
+    }
+}
+
+// After a zero or after the weight-file switch, a first reading of exactly 1, 2 or 3 kg is
+// no more stable than any other: the ring is empty and every counter on it starts over.
+TEST(RotinasBalancaTest, AFirstReadingOfOneTwoOrThreeKilogramsNeedsEqualOnesAfterIt)
+{
+    for (Formato f : {L, T, B, D}) {
+        for (double kg : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << nomeDoFormato(f) << " " << kg << " kg");
+            const int leituras = f == L ? 4 : 2;
+            Estacao e(f);
+            e.rotinas.leitura(quadro(f, 0, true));
+            for (int i = 1; i <= leituras; ++i) {
+                e.rotinas.leitura(quadro(f, kg, true));
+                EXPECT_EQ(e.painel.pronto, i == leituras) << "reading " << i;
+            }
+            if (f == L)
+                continue;
+            // The switch empties the ring between two readings of the same weight.
+            Estacao s(f);
+            s.rotinas.leitura(quadro(f, kg, true));
+            s.rotinas.Liga();
+            s.rotinas.leitura(quadro(f, kg, true));
+            EXPECT_EQ(s.painel.pronto, false);
+            s.rotinas.leitura(quadro(f, kg, true));
+            EXPECT_EQ(s.painel.pronto, true);
+        }
+    }
+}
+
+struct CasoArquivo
+{
+    const char* modelo;
+    std::vector<const char*> linhas;
+    std::vector<bool> pronto; // after each line
+};
+
+// The weight file after its switch was turned on: lit only while the reading just taken
+// equals the two before it.
+TEST(RotinasBalancaTest, WeightFileLightsOnlyOnThreeEqualReadingsEndingWithTheLast)
+{
+    const CasoArquivo casos[] = {
+        {"LIDER",
+         {"0005.000", "0005.000", "0005.000", "0005.000", "0007.000"},
+         {false, false, true, true, false}},
+        {"LIDER", {"0001.000", "0001.000", "0001.000"}, {false, false, true}},
+        {"LIDER", {"0002.000", "0002.000", "0002.000"}, {false, false, true}},
+        {"LIDER", {"0003.000", "0003.000", "0003.000"}, {false, false, true}},
+        {"LIDER", {"0003.000", "0002.000", "0003.000"}, {false, false, false}},
+        {"DIGITRON", {"0003.000", "0003.000", "0003.000"}, {false, false, true}},
+        {"TOLEDO", {"   000100", "   000100", "   000100"}, {false, false, true}},
+        {"TOLEDO", {"   000200", "   000200", "   000200"}, {false, false, true}},
+        {"TOLEDO", {"   000300", "   000300", "   000300"}, {false, false, true}},
+    };
+    for (const CasoArquivo& c : casos) {
+        Estacao e(L);
+        e.rotinas.setModeloBalanca(QLatin1String(c.modelo));
+        e.rotinas.estado().limitePeso = 10;
+        e.rotinas.Liga();
+        for (size_t i = 0; i < c.linhas.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << c.modelo << " line " << i + 1 << " " << c.linhas[i]);
+            const int antes = e.painel.confirmacoes;
+            ASSERT_TRUE(e.rotinas.leituraArquivo(QLatin1String(c.linhas[i])));
+            EXPECT_EQ(e.painel.pronto, c.pronto[i]);
+            EXPECT_EQ(e.painel.confirmacoes, antes + (c.pronto[i] ? 1 : 0));
+        }
     }
 }
 
