@@ -245,7 +245,9 @@ int main(int argc, char** argv)
             umaEtiqueta();
 
         PGconn* doJob =
-            TDatabase::byName(TDatabase::moduleName() + QStringLiteral("#etiquetaPorta")).handle();
+            TDatabase::byName(TDatabase::moduleName() + QStringLiteral("#etiquetaPorta:") +
+                              ChaveDestino(pedido.portaImpressora, false))
+                .handle();
         const Contagem porEtiqueta = conta(doJob, 50, umaEtiqueta);
 
         std::vector<double> etiquetas;

@@ -12,6 +12,11 @@ CREATE TABLE IF NOT EXISTS norva_pcp.etiqueta_pendente (
     etiqueta        bytea,
     data            timestamp(0) NOT NULL DEFAULT localtimestamp(0)
 );
+-- 1: the printer may have printed the label (the delivery was uncertain, or the station
+-- stopped while the label was on its way); 0: no label can have come out.
+ALTER TABLE norva_pcp.etiqueta_pendente
+    ADD COLUMN IF NOT EXISTS impressao_incerta smallint NOT NULL DEFAULT 1,
+    ADD COLUMN IF NOT EXISTS destino varchar(300);
 CREATE INDEX IF NOT EXISTS etiqueta_pendente_terminal
     ON norva_pcp.etiqueta_pendente (nome_terminal);
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <mutex>
 
 namespace norva {
 
-// The process-wide job lock: label jobs that print to a port hold it from before their
-// first label to after their last, so that two such jobs never interleave on a printer.
-// The window thread never waits for it.
+// A printer's job lock: label jobs that print to a port hold their destination's lock from
+// before their first label to after their last, so that two such jobs never interleave on
+// a printer, while a stalled printer holds up no other. The window thread never waits for
+// it.
 class TFixCriticalSection
 {
 public:
@@ -17,8 +19,8 @@ public:
     void unlock() { Leave(); }
     bool try_lock() { return m_mutex.try_lock(); }
 
-    // The one lock of the process, alive until the process ends.
-    static TFixCriticalSection& global();
+    // The lock of a destination (ChaveDestino), alive until the process ends.
+    static TFixCriticalSection& doDestino(const QString& destino);
 
 private:
     std::mutex m_mutex;

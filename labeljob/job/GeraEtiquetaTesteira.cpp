@@ -2,6 +2,7 @@
 
 #include "EtiquetasPendentes.h"
 #include "LayoutEngine.h"
+#include "NumeracaoValidacao.h"
 #include "TrabalhadorEtiquetas.h"
 
 #include "Database.h"
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <utility>
 
 namespace norva {
 
@@ -186,7 +188,7 @@ TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etq, bool etqInterna, TImpressaoLayout
     const auto tipo = job->etiqueta.usaSpoolImpressora ? TTrabalhadorEtiquetas::TTipo::Spool
                                                        : TTrabalhadorEtiquetas::TTipo::Porta;
     try {
-        TTrabalhadorEtiquetas::enfileira(job->dataBaseNameThread, tipo,
+        TTrabalhadorEtiquetas::enfileira(job->dataBaseNameThread, tipo, job->destino(),
                                          [job](TTrabalhadorEtiquetas& trabalhador) mutable {
                                              job->executaNoTrabalhador(trabalhador);
                                              job.reset();
@@ -290,8 +292,10 @@ void TGeraEtiquetaTesteira::finaliza()
 
 void TGeraEtiquetaTesteira::Execute()
 {
-    // Port jobs hold the job lock from before their first label to after their last.
-    std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::global(), std::defer_lock);
+    // Port jobs hold their printer's job lock from before their first label to after their
+    // last.
+    std::unique_lock<TFixCriticalSection> trava(TFixCriticalSection::doDestino(destino()),
+                                                std::defer_lock);
     if (!etiqueta.usaSpoolImpressora)
         trava.lock();
     try {
@@ -302,12 +306,17 @@ void TGeraEtiquetaTesteira::Execute()
             etiqueta.qtdEtiquetas = 1;
         iniciaProgresso();
         for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
-            if (Terminated())
+            if (Terminated()) {
+                // The station drew the first number before the job started.
+                if (i == 0)
+                    descartaNumero(QStringLiteral("Emissão interrompida antes do registro"));
                 break;
+            }
             if (!emiteEtiqueta())
                 break;
         }
     } catch (const std::exception& e) {
+        descartaNumero(mensagemFalha(e));
         // A box this label registered must not stay registered without its label.
         try {
             cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
@@ -335,6 +344,8 @@ bool TGeraEtiquetaTesteira::emiteEtiqueta()
 
     if (e.validaTesteira) {
         ValidaEtiqueta();
+        if (!validouEtq)
+            descartaNumero(QStringLiteral("Recusada na validação: ") + mensagemSincronizada);
         if (e.etiquetaRetornoMateriaPrima) {
             e.pesoRetornoMateriaPrima -= e.pesoLiquido;
             e.qtdeEtiquetaRetorno -= 1;
@@ -405,7 +416,7 @@ bool TGeraEtiquetaTesteira::imprime()
                 if (renderizada)
                     guardadas = {primaria, secundaria};
                 TEtiquetasPendentes::Marca(banco(), e.idLoteEntradaGerado.toDouble(),
-                                           e.nomeTerminal, e.numeroCaixa, guardadas);
+                                           e.nomeTerminal, e.numeroCaixa, destino(), guardadas);
                 m_marcada = true;
             }
         } catch (const EAbort&) {
@@ -449,36 +460,76 @@ bool TGeraEtiquetaTesteira::imprime()
     if (!validouEtq || !e.imprimeTesteira)
         return true;
 
-    bool impressa = false;
+    TEntrega entrega = TEntrega::Falhou;
     std::exception_ptr erro;
     try {
         if (renderizaAqui) {
-            impressa = renderizada && envia(primaria) && envia(secundaria);
-            etiquetaImpressa = impressa;
-        } else {
-            impressa = ImprimeLayoutEtiqueta(false);
-            if (impressa)
-                impressa = ImprimeLayoutEtiqueta(true);
+            if (renderizada)
+                entrega = envia(primaria);
+            // Once the first label may be on the box, nothing after it is a certain failure.
+            if (entrega == TEntrega::Entregue) {
+                entrega = TEntrega::Incerta;
+                if (envia(secundaria) == TEntrega::Entregue)
+                    entrega = TEntrega::Entregue;
+            }
+            etiquetaImpressa = entrega == TEntrega::Entregue;
+        } else if (ImprimeLayoutEtiqueta(false)) {
+            entrega = TEntrega::Incerta;
+            if (ImprimeLayoutEtiqueta(true))
+                entrega = TEntrega::Entregue;
         }
     } catch (...) {
         erro = std::current_exception();
     }
-    if (impressa) {
+    // The printing is over: from here on the list shows the box if it keeps its mark.
+    if (std::exchange(emImpressao.ativo, false))
+        TEtiquetasPendentes::EmImpressao(emImpressao.id, false);
+    switch (entrega) {
+    case TEntrega::Entregue:
         entregue();
-    } else {
+        break;
+    case TEntrega::Incerta:
+        // The box may carry its label: it stays in stock with its mark, for the operator.
+        m_caixaPendente = false;
+        if (std::exchange(m_marcada, false))
+            abreListaPendentes();
+        if (erro)
+            std::rethrow_exception(erro);
+        return false;
+    case TEntrega::Falhou:
         try {
             // Undone also when the print step broke off with an error.
             if (e.seta2ViaImpressa)
                 marcaSegundaVia(0);
             cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
         } catch (const std::exception&) {
-            avisaCaixaPendente();
+            avisaCaixaPendente(true);
             throw;
         }
+        break;
     }
     if (erro)
         std::rethrow_exception(erro);
     return true;
+}
+
+void TGeraEtiquetaTesteira::descartaNumero(const QString& motivo)
+{
+    try {
+        DescartaNumeroCaixa(banco(), etiqueta.numeroCaixa, motivo);
+    } catch (const std::exception&) {
+        // The journal keeps the number without a reason: the station stopped short.
+    }
+}
+
+void TGeraEtiquetaTesteira::abreListaPendentes()
+{
+    if (etiqueta.ListaPendentes.isNull())
+        return;
+    naJanela([this] {
+        if (TListaPendentesJanela* lista = etiqueta.ListaPendentes.data())
+            lista->abre();
+    });
 }
 
 void TGeraEtiquetaTesteira::entregue()
@@ -502,16 +553,25 @@ void TGeraEtiquetaTesteira::entregue()
     }
 }
 
-void TGeraEtiquetaTesteira::avisaCaixaPendente()
+void TGeraEtiquetaTesteira::avisaCaixaPendente(bool naoImpressa)
 {
     if (!m_caixaPendente)
         return;
     m_caixaPendente = false;
-    m_marcada = false;
+    const bool marcada = std::exchange(m_marcada, false);
+    if (naoImpressa && marcada) {
+        // The list tells the operator that no label can be on this box.
+        try {
+            const double id = etiqueta.idLoteEntradaGerado.toDouble();
+            comReconexao([&] { TEtiquetasPendentes::NaoImpressa(banco(), id); });
+        } catch (const std::exception&) {
+        }
+    }
     mostraMensagem(QStringLiteral("A caixa ") + etiqueta.numeroCaixa +
                        QStringLiteral(" está sem etiqueta e não pôde ser cancelada: reimprima "
                                       "ou cancele a caixa na lista de etiquetas pendentes."),
                    12);
+    abreListaPendentes();
 }
 
 void TGeraEtiquetaTesteira::insereSegundaVia()
@@ -580,12 +640,12 @@ bool TGeraEtiquetaTesteira::renderiza(bool secundaria, TEtiquetaRenderizada& sai
     }
 }
 
-bool TGeraEtiquetaTesteira::envia(const TEtiquetaRenderizada& saida)
+TEntrega TGeraEtiquetaTesteira::envia(const TEtiquetaRenderizada& saida)
 {
-    const bool enviada = EnviaEtiqueta(saida);
-    if (!enviada)
+    const TEntrega entrega = EnviaEtiqueta(saida);
+    if (entrega != TEntrega::Entregue)
         disparaSomErro = true;
-    return enviada;
+    return entrega;
 }
 
 bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
@@ -600,7 +660,7 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
             impressa = renderiza(secundaria, saida);
             unidade.commit();
         }
-        impressa = impressa && envia(saida);
+        impressa = impressa && envia(saida) == TEntrega::Entregue;
     }
     etiquetaImpressa = impressa;
     return impressa;

@@ -4,6 +4,7 @@
 
 #include "Espera.h"
 #include "Exceptions.h"
+#include "PrinterOutput.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -18,7 +19,6 @@ namespace norva {
 
 class TDatabase;
 class TTrabalhadorEtiquetas;
-struct TEtiquetaRenderizada;
 
 // The label job: numbers, validates, registers and prints the labels of one request away
 // from the window thread, and cancels in the database any box it registered but could not
@@ -31,9 +31,9 @@ struct TEtiquetaRenderizada;
 // the end at any time, before or after the job ended, without ever touching a freed job.
 //
 // Database: a started job runs on the worker of its kind (port or spooler jobs) for the
-// database the request names, one job after another, on the worker's own long-lived
-// connection (dataBaseNameThread). Each label's database work (registration, slaughter
-// lots, shelf, rendering) is one transaction committed before the label goes to the
+// database the request names and the printer it prints to, one job after another, on the worker's
+// own long-lived connection (dataBaseNameThread). Each label's database work (registration,
+// slaughter lots, shelf, rendering) is one transaction committed before the label goes to the
 // printer. A job that is constructed but not started runs its steps on the calling
 // thread, on the database the request names (tests and the benchmark drive the steps that
 // way).
@@ -98,7 +98,7 @@ public:
     // Labels/ConfirmationPauseMs, 800 by default.
     static int pausaConfirmacaoMs();
 
-    // The job body; runs once. The job lock is held for its whole length by port jobs.
+    // The job body; runs once. Port jobs hold their printer's job lock for its whole length.
     void Execute();
 
     // Steps of one label.
@@ -110,6 +110,12 @@ public:
     void MarcaRegistroAbate(const TEtiqueta& etq);
     void CancelaImpressao(const QString& motivo);
     bool ImprimeLayoutEtiqueta(bool secundaria);
+
+    // The printer the job's labels go to (ChaveDestino).
+    QString destino() const
+    {
+        return ChaveDestino(etiqueta.portaImpressora, etiqueta.usaSpoolImpressora);
+    }
 
     // Shows mensagemSincronizada through the standard message window and waits for it.
     void mostraMensagem();
@@ -154,8 +160,12 @@ private:
     void executaCancelamento(const QString& motivo);
     // The printer confirmed the label: the box's pending mark is cleared.
     void entregue();
-    // A box left without its label and not cancelled: the operator is told which.
-    void avisaCaixaPendente();
+    // A box left without its label and not cancelled: the operator is told which, and its
+    // mark says when no label can have come out.
+    void avisaCaixaPendente(bool naoImpressa = false);
+    void abreListaPendentes();
+    // The weighing ends before its box was registered: why, in the journal of drawn numbers.
+    void descartaNumero(const QString& motivo);
     bool reabreConexaoPerdida();
     // Runs a statement outside the label's transaction again on a new session while the
     // session is what was lost, a few times at most.
@@ -175,7 +185,7 @@ private:
     void executaNoTrabalhador(TTrabalhadorEtiquetas& trabalhador);
     void finaliza();
     bool renderiza(bool secundaria, TEtiquetaRenderizada& saida);
-    bool envia(const TEtiquetaRenderizada& saida);
+    TEntrega envia(const TEtiquetaRenderizada& saida);
 
     // Runs funcao on the window thread while the job waits; its error comes back here. The
     // call and its end are handed over through the job's own queue and condition variable

@@ -1,5 +1,6 @@
 #include "NumeracaoValidacao.h"
 
+#include "Database.h"
 #include "FormatSettings.h"
 #include "GeraEtiquetaTesteira.h"
 #include "Norva.h"
@@ -14,6 +15,36 @@ QString ComporNumeroCaixa(const QString& formato, double imprimeEmpresa, double 
     if (imprimeEmpresa == 1)
         numero += formatFloat(QStringLiteral("000"), strToFloat(codigoFabrica));
     return numero;
+}
+
+QString SorteiaNumeroCaixa(TDatabase& banco, const QString& formato, double imprimeEmpresa,
+                           const QString& codigoFabrica, const QString& terminal)
+{
+    TQuery q(banco);
+    q.SQL() << QStringLiteral("SELECT /*PRG #8214*/ nextval('norva_pcp.sq_numero_caixa') "
+                              "SEQUENCIAL FROM DUAL");
+    q.Open();
+    const QString numero =
+        ComporNumeroCaixa(formato, imprimeEmpresa,
+                          q.FieldByName(QStringLiteral("SEQUENCIAL")).asFloat(), codigoFabrica);
+    TQuery diario(banco);
+    diario.SQL() << QStringLiteral(" select /*PRG #8214*/ norva_pcp.registra_numero_sorteado("
+                                   ":numero_caixa, :nome_terminal) from dual ");
+    diario.ParamByName(QStringLiteral("numero_caixa")).setAsString(numero);
+    diario.ParamByName(QStringLiteral("nome_terminal")).setAsString(terminal);
+    diario.Open();
+    return numero;
+}
+
+void DescartaNumeroCaixa(TDatabase& banco, const QString& numeroCaixa, const QString& motivo)
+{
+    TQuery q(banco);
+    q.SQL() << QStringLiteral(" update /*PRG #8214*/ norva_pcp.numero_caixa_sorteado "
+                              "    set motivo = coalesce(motivo, :motivo) "
+                              "  where numero_caixa = :numero_caixa ");
+    q.ParamByName(QStringLiteral("motivo")).setAsString(motivo.left(4000));
+    q.ParamByName(QStringLiteral("numero_caixa")).setAsString(numeroCaixa);
+    q.ExecSQL();
 }
 
 QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
@@ -59,8 +90,8 @@ QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
     if (!f.valido)
         return {};
     try {
-        const double n = ProximoSequencial(QStringLiteral("NORVA_PCP.SQ_NUMERO_CAIXA"));
-        return ComporNumeroCaixa(f.formato, f.imprimeEmpresa, n, etiqueta.codigoFabricaCodBar);
+        return SorteiaNumeroCaixa(banco(), f.formato, f.imprimeEmpresa,
+                                  etiqueta.codigoFabricaCodBar, etiqueta.nomeTerminal);
     } catch (const std::exception&) {
         return {};
     }

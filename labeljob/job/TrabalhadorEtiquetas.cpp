@@ -37,15 +37,16 @@ QString sufixo(TTrabalhadorEtiquetas::TTipo tipo)
 
 } // namespace
 
-void TTrabalhadorEtiquetas::enfileira(const QString& origem, TTipo tipo, TTarefa tarefa)
+void TTrabalhadorEtiquetas::enfileira(const QString& origem, TTipo tipo, const QString& destino,
+                                      TTarefa tarefa)
 {
     std::shared_ptr<TTrabalhadorEtiquetas> t;
     {
         std::lock_guard guard(g_trabalhadoresLock);
-        const QString chave = origem.toUpper() + sufixo(tipo);
+        const QString chave = origem.toUpper() + sufixo(tipo) + QLatin1Char(':') + destino;
         t = trabalhadores().value(chave);
         if (!t) {
-            t = std::make_shared<TTrabalhadorEtiquetas>(origem, tipo);
+            t = std::make_shared<TTrabalhadorEtiquetas>(origem, tipo, destino);
             trabalhadores().insert(chave, t);
         }
     }
@@ -67,8 +68,8 @@ void TTrabalhadorEtiquetas::encerraTodos()
     todos.clear();
 }
 
-TTrabalhadorEtiquetas::TTrabalhadorEtiquetas(QString origem, TTipo tipo)
-    : m_origem(std::move(origem)), m_nome(m_origem + sufixo(tipo))
+TTrabalhadorEtiquetas::TTrabalhadorEtiquetas(QString origem, TTipo tipo, const QString& destino)
+    : m_origem(std::move(origem)), m_nome(m_origem + sufixo(tipo) + QLatin1Char(':') + destino)
 {
     m_thread = std::thread([this] { executa(); });
 }

@@ -13,8 +13,9 @@ namespace norva {
 
 class TDatabase;
 
-// A thread that runs label jobs of one kind (port or spooler) for one source database, one
-// after another in the order they came, on a connection of its own. The connection is
+// A thread that runs label jobs of one kind (port or spooler) for one source database and
+// one printer destination (ChaveDestino), one after another in the order they came, on a
+// connection of its own: a stalled printer holds up only its own labels. The connection is
 // opened like the source database at the first job and reopened only when it was lost;
 // the source's statement lock is held only while its settings are copied, never across
 // the connect.
@@ -28,13 +29,15 @@ public:
     };
     using TTarefa = std::function<void(TTrabalhadorEtiquetas&)>;
 
-    // Queues the task on the worker of that kind and source, started when missing.
-    static void enfileira(const QString& origem, TTipo tipo, TTarefa tarefa);
+    // Queues the task on the worker of that kind, source and destination, started when
+    // missing.
+    static void enfileira(const QString& origem, TTipo tipo, const QString& destino,
+                          TTarefa tarefa);
     // Stops every worker once its queue is empty and closes its connection; call with no
     // job queued or running (the module's exit, after the jobs ended).
     static void encerraTodos();
 
-    TTrabalhadorEtiquetas(QString origem, TTipo tipo);
+    TTrabalhadorEtiquetas(QString origem, TTipo tipo, const QString& destino);
     ~TTrabalhadorEtiquetas();
     TTrabalhadorEtiquetas(const TTrabalhadorEtiquetas&) = delete;
     TTrabalhadorEtiquetas& operator=(const TTrabalhadorEtiquetas&) = delete;

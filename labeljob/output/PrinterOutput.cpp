@@ -22,6 +22,8 @@
 #include <linux/sockios.h>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -105,6 +107,8 @@ struct TResultadoSpool
     TEtapaSpool etapa = TEtapaSpool::Nenhuma;
     int codigo = 0;
     int job = 0;
+    // Queued, but its end was not seen.
+    bool incerta = false;
 };
 
 // One raw (or plain-text) job on a destination, step by step as the Windows spooler's
@@ -175,8 +179,7 @@ int estadoJob(int job)
 
 // Follows a queued job until the spooler says how it ended: stopped, cancelled or aborted is
 // a failure, completed a success. A job still waiting or printing when the time is up, or
-// one the spooler no longer knows (no job history kept), counts as printed: nothing better
-// is known.
+// one the spooler no longer knows (no job history kept), is uncertain: it may print.
 TResultadoSpool aguardaJob(const TResultadoSpool& enviado, qsizetype bytes)
 {
     const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(bytes));
@@ -185,8 +188,10 @@ TResultadoSpool aguardaJob(const TResultadoSpool& enviado, qsizetype bytes)
         if (estado == IPP_JSTATE_STOPPED || estado == IPP_JSTATE_CANCELED ||
             estado == IPP_JSTATE_ABORTED)
             return {TEtapaSpool::Escalonamento, int(IPP_STATUS_ERROR_JOB_CANCELED), enviado.job};
-        if (estado == IPP_JSTATE_COMPLETED || estado == 0 || restanteMs(prazo) == 0)
+        if (estado == IPP_JSTATE_COMPLETED)
             return enviado;
+        if (estado == 0 || restanteMs(prazo) == 0)
+            return {TEtapaSpool::Nenhuma, int(IPP_STATUS_ERROR_TIMEOUT), enviado.job, true};
         aguardaSocket(-1, 0, prazo, 50);
     }
 }
@@ -241,6 +246,12 @@ public:
     {
         const int fd = std::exchange(m_fd, -1);
         return ::close(fd) == 0;
+    }
+    // Ends with a reset: bytes still queued never reach the printer.
+    void aborta()
+    {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
 
 private:
@@ -302,6 +313,18 @@ int naoConfirmados(int fd)
 {
     int fila = 0;
     return ::ioctl(fd, SIOCOUTQ, &fila) == 0 ? fila : -1;
+}
+
+// After the printer's confirmation failed to come: whether its side took every byte and the
+// connection was not reset (the printer may then have printed the label).
+bool tudoRecebido(int fd)
+{
+    tcp_info info{};
+    socklen_t tamanho = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0 ||
+        info.tcpi_state == TCP_CLOSE)
+        return false;
+    return naoConfirmados(fd) == 0;
 }
 
 int erroPendente(int fd)
@@ -380,13 +403,22 @@ TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados, QString* estado
     TSocket socket(conectaTcp(url, Relogio::now() + std::chrono::milliseconds(kTempoConexaoMs)));
     if (socket.fd() < 0)
         return TFalhaSaida::Abertura;
-    if (!enviaTudo(socket.fd(), dados, prazo))
+    // A failure is certain only when the printer cannot have the whole label.
+    const auto semConfirmacao = [&socket] {
+        if (tudoRecebido(socket.fd()))
+            return TFalhaSaida::Confirmacao;
+        socket.aborta();
+        return TFalhaSaida::Entrega;
+    };
+    if (!enviaTudo(socket.fd(), dados, prazo)) {
+        socket.aborta();
         return TFalhaSaida::Escrita;
+    }
     if (consultaEstado) {
         QByteArray resposta;
         if (!enviaTudo(socket.fd(), QByteArrayLiteral("~HS"), prazo) ||
             !leHostStatus(socket.fd(), prazo, resposta))
-            return TFalhaSaida::Entrega;
+            return semConfirmacao();
         const QString problemas = ProblemasHostStatus(resposta);
         if (!problemas.isEmpty()) {
             if (estado)
@@ -396,11 +428,11 @@ TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados, QString* estado
     }
     // The half-close tells the printer the label is complete.
     if (::shutdown(socket.fd(), SHUT_WR) != 0)
-        return TFalhaSaida::Escrita;
+        return semConfirmacao();
     if (aguardaFechamento && !aguardaFimDoPar(socket.fd(), prazo, nullptr))
-        return TFalhaSaida::Entrega;
+        return semConfirmacao();
     if (!aguardaConfirmacao(socket.fd(), prazo))
-        return TFalhaSaida::Entrega;
+        return semConfirmacao();
     return socket.fecha() ? TFalhaSaida::Nenhuma : TFalhaSaida::Fechamento;
 }
 
@@ -431,10 +463,13 @@ TFalhaSaida escreveDispositivo(const QString& caminho, const QByteArray& dados)
         else if (!(n < 0 && errno == EINTR))
             ok = false;
     }
-    ok = ok && esvaziaDispositivo(fd);
+    // Written whole but not drained: the device has the label and may still print it.
+    const bool esvaziado = ok && esvaziaDispositivo(fd);
     const bool fechado = ::close(fd) == 0;
     if (!ok)
         return TFalhaSaida::Escrita;
+    if (!esvaziado)
+        return TFalhaSaida::Confirmacao;
     return fechado ? TFalhaSaida::Nenhuma : TFalhaSaida::Fechamento;
 }
 
@@ -442,11 +477,49 @@ TFalhaSaida escreveDispositivo(const QString& caminho, const QByteArray& dados)
 
 int PrazoEntregaMs(qsizetype bytes)
 {
-    bool ok = false;
-    const int base =
-        ModuleSettings::value(QStringLiteral("Print/DeliveryTimeoutMs")).trimmed().toInt(&ok);
-    // Plus what the label needs at a slow printer: one byte per millisecond.
-    return (ok && base >= 0 ? base : 5000) + int(std::min<qsizetype>(bytes, 3600000));
+    const auto inteiro = [](const char* chave, int padrao, int minimo) {
+        bool ok = false;
+        const int v = ModuleSettings::value(QLatin1String(chave)).trimmed().toInt(&ok);
+        return ok && v >= minimo ? v : padrao;
+    };
+    const int base = inteiro("Print/DeliveryTimeoutMs", 5000, 0);
+    const qint64 taxa = inteiro("Print/MinimumRateBytesPerSecond", 20000, 1);
+    // Plus what the label needs at the slowest printer allowed; an hour at most.
+    return base + int(std::min<qint64>(qint64(bytes) * 1000 / taxa, 3600000));
+}
+
+QString ChaveDestino(const QString& porta, bool spool)
+{
+    if (spool)
+        return QStringLiteral("spool:");
+    const QString nome = porta.trimmed();
+    if (nome.toUpper() == QLatin1String("GENERIC"))
+        return QStringLiteral("GENERIC");
+    if (nome == QLatin1String("PRN") || nome == QLatin1String("TSPRN"))
+        return nome;
+    const QString destino = nome.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)
+                                ? nome
+                                : CaminhoDispositivo(nome).trimmed();
+    return destino.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive) ? destino.toLower()
+                                                                          : destino;
+}
+
+TEntrega EntregaDaFalha(TFalhaSaida falha)
+{
+    switch (falha) {
+    case TFalhaSaida::Nenhuma:
+        return TEntrega::Entregue;
+    case TFalhaSaida::Confirmacao:
+    case TFalhaSaida::Estado:
+    case TFalhaSaida::Fechamento:
+        return TEntrega::Incerta;
+    case TFalhaSaida::Nome:
+    case TFalhaSaida::Abertura:
+    case TFalhaSaida::Escrita:
+    case TFalhaSaida::Entrega:
+        break;
+    }
+    return TEntrega::Falhou;
 }
 
 QString ProblemasHostStatus(const QByteArray& resposta)
@@ -559,14 +632,18 @@ int ImprimePorta(const QString& arquivo, const QString& porta)
 
 int ImprimePortaDados(const QByteArray& conteudo, const QString& porta)
 {
-    bool disparaSomErro = false;
+    return EntregaPortaDados(conteudo, porta) == TEntrega::Entregue ? 0 : 1;
+}
+
+TEntrega EntregaPortaDados(const QByteArray& conteudo, const QString& porta)
+{
     const QByteArray texto = linhasUnidas(conteudo);
     if (texto.isEmpty())
-        return disparaSomErro ? 1 : 0;
+        return TEntrega::Entregue;
 
     if (porta.toUpper() == QLatin1String("GENERIC")) {
         ImprimeGenerico(porta, CodePage::fromSettings().decode(texto));
-        return disparaSomErro ? 1 : 0;
+        return TEntrega::Entregue;
     }
 
     TFalhaSaida falha = TFalhaSaida::Nenhuma;
@@ -598,14 +675,17 @@ int ImprimePortaDados(const QByteArray& conteudo, const QString& porta)
         mensagemPorta(QStringLiteral("A impressora ") + porta +
                       QStringLiteral(" não confirmou o recebimento da etiqueta !"));
         break;
+    case TFalhaSaida::Confirmacao:
+        mensagemPorta(QStringLiteral("A impressora ") + porta +
+                      QStringLiteral(" recebeu a etiqueta, mas não confirmou a impressão: ela "
+                                     "pode ter sido impressa !"));
+        break;
     case TFalhaSaida::Estado:
         mensagemPorta(QStringLiteral("A impressora ") + porta + QStringLiteral(" informou: ") +
                       estado + QStringLiteral(" !"));
         break;
     }
-    if (falha != TFalhaSaida::Nenhuma)
-        disparaSomErro = true;
-    return disparaSomErro ? 1 : 0;
+    return EntregaDaFalha(falha);
 }
 
 int ImprimeSpool(const QString& arquivo, const QString& impressora)
@@ -621,7 +701,9 @@ int ImprimeSpool(const QString& arquivo, const QString& impressora)
     return ImprimeSpoolDados(entrada.readAll(), impressora);
 }
 
-int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
+namespace {
+
+TResultadoSpool imprimeSpool(const QByteArray& dados, const QString& impressora)
 {
     const QString nome = impressora.isEmpty() ? ImpressoraAtual() : impressora;
     TResultadoSpool r =
@@ -631,7 +713,10 @@ int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
         r = aguardaJob(r, dados.size());
     switch (r.etapa) {
     case TEtapaSpool::Nenhuma:
-        return 0;
+        if (r.incerta)
+            mensagemSpool(QStringLiteral("A fila de impressão não confirmou o fim da impressão: "
+                                         "a etiqueta pode ter sido impressa!"));
+        return r;
     case TEtapaSpool::Abertura:
         mensagemSpool(QStringLiteral("Impressora Padrão não localizada !\rCaso não exista "
                                      "impressora Padrão Instale uma ou use impressão diretamente "
@@ -652,25 +737,51 @@ int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
                       textoCodigo(r.codigo));
         break;
     }
-    return r.codigo;
+    return r;
 }
+
+} // namespace
+
+int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora)
+{
+    return imprimeSpool(dados, impressora).codigo;
+}
+
+TEntrega EntregaSpoolDados(const QByteArray& dados, const QString& impressora)
+{
+    const TResultadoSpool r = imprimeSpool(dados, impressora);
+    if (r.incerta)
+        return TEntrega::Incerta;
+    return r.codigo == 0 ? TEntrega::Entregue : TEntrega::Falhou;
+}
+
+namespace {
+
+TFalhaSaida enviaTexto(const QString& texto, const QString& porta)
+{
+    if (texto.trimmed().isEmpty())
+        return TFalhaSaida::Nenhuma;
+    if (porta.toUpper() == QLatin1String("GENERIC")) {
+        ImprimeGenerico(QStringLiteral("Generic"), texto);
+        return TFalhaSaida::Nenhuma;
+    }
+    if (porta == QLatin1String("TSPRN"))
+        return ImprimeLinhasTexto({texto}) ? TFalhaSaida::Nenhuma : TFalhaSaida::Abertura;
+    return EscreveSaidaBruta(porta, texto.toUtf8() + QByteArrayLiteral("\r\n"));
+}
+
+Exception erroTexto(const QString& porta)
+{
+    return Exception(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
+                     QStringLiteral(" da impressora !"));
+}
+
+} // namespace
 
 void EnviaImpressora(const QString& texto, const QString& porta, bool)
 {
-    if (texto.trimmed().isEmpty())
-        return;
-    if (porta.toUpper() == QLatin1String("GENERIC")) {
-        ImprimeGenerico(QStringLiteral("Generic"), texto);
-        return;
-    }
-    const bool enviado =
-        porta == QLatin1String("TSPRN")
-            ? ImprimeLinhasTexto({texto})
-            : EscreveSaidaBruta(porta, texto.toUtf8() + QByteArrayLiteral("\r\n")) ==
-                  TFalhaSaida::Nenhuma;
-    if (!enviado)
-        throw Exception(QStringLiteral("Problemas ao abrir conexão com a porta ") + porta +
-                        QStringLiteral(" da impressora !"));
+    if (enviaTexto(texto, porta) != TFalhaSaida::Nenhuma)
+        throw erroTexto(porta);
 }
 
 QString PastaEtiquetas()
@@ -757,21 +868,22 @@ QString GravaArquivoEtiqueta(const QString& numeroCaixa, const QByteArray& conte
                     QStringLiteral("\": o nome já existe!"));
 }
 
-bool EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo)
+TEntrega EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo)
 {
     switch (etiqueta.modo) {
     case TEtiquetaRenderizada::TModo::Nada:
-        return true;
+        return TEntrega::Entregue;
     case TEtiquetaRenderizada::TModo::Direto:
-        try {
-            for (const QString& texto : etiqueta.textos)
-                EnviaImpressora(texto, etiqueta.porta);
-            return true;
-        } catch (const Exception& e) {
+        for (qsizetype i = 0; i < etiqueta.textos.size(); ++i) {
+            const TFalhaSaida falha = enviaTexto(etiqueta.textos[i], etiqueta.porta);
+            if (falha == TFalhaSaida::Nenhuma)
+                continue;
             if (etiqueta.mensagemNaFalha)
-                MensagemPadrao(e.message(), 20, true);
-            return false;
+                MensagemPadrao(erroTexto(etiqueta.porta).message(), 20, true);
+            // Texts sent before are part of the label already.
+            return i > 0 ? TEntrega::Incerta : EntregaDaFalha(falha);
         }
+        return TEntrega::Entregue;
     case TEtiquetaRenderizada::TModo::Arquivo:
         break;
     }
@@ -780,15 +892,15 @@ bool EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo)
         nome = GravaArquivoEtiqueta(etiqueta.numeroCaixa, etiqueta.arquivo);
     } catch (const Exception& e) {
         MensagemPadrao(e.message(), 20, true);
-        return false;
+        return TEntrega::Falhou;
     }
     if (arquivo)
         *arquivo = nome;
     // Sent from memory; the file is what the plant keeps while the label is on its way.
-    const int codigo = etiqueta.spool ? ImprimeSpoolDados(etiqueta.arquivo)
-                                      : ImprimePortaDados(etiqueta.arquivo, etiqueta.porta);
+    const TEntrega entrega = etiqueta.spool ? EntregaSpoolDados(etiqueta.arquivo)
+                                            : EntregaPortaDados(etiqueta.arquivo, etiqueta.porta);
     QFile::remove(nome);
-    return codigo == 0;
+    return entrega;
 }
 
 void ImprimeGenerico(const QString& nome, const QString& texto)

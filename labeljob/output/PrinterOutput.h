@@ -36,10 +36,23 @@ struct TEtiquetaRenderizada
     bool mensagemNaFalha = false;
 };
 
+// How a delivery ended. Only a certain failure means no label can have come out: the
+// output refused or reset, or the printer did not take every byte (what was still queued
+// is dropped). Uncertain: every byte reached the printer but its confirmation never came
+// (late close, no status answer, a spooler job unfinished or forgotten): it may have
+// printed the label.
+enum class TEntrega
+{
+    Entregue,
+    Falhou,
+    Incerta,
+};
+
 // Sends a rendered label. A label file is first kept in PastaEtiquetas() under a name of
-// its own (arquivo, when given, receives it) and removed once sent. True when every piece
-// was sent; failures have been shown to the operator as each output shows them.
-bool EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo = nullptr);
+// its own (arquivo, when given, receives it) and removed once sent. Entregue when every
+// piece was confirmed; failures have been shown to the operator as each output shows them,
+// and a piece that was not certainly refused makes the whole Incerta.
+TEntrega EnviaEtiqueta(const TEtiquetaRenderizada& etiqueta, QString* arquivo = nullptr);
 
 // The folder of label files: "NORVA-<uid>" in the temporary folder, created with mode 0700.
 // An existing folder must be a real folder of this user (its mode is narrowed to 0700);
@@ -57,6 +70,8 @@ QString GravaArquivoEtiqueta(const QString& numeroCaixa, const QByteArray& conte
 int ImprimePorta(const QString& arquivo, const QString& porta);
 // The same for a label file's bytes held in memory.
 int ImprimePortaDados(const QByteArray& conteudo, const QString& porta);
+// The same, telling a certain failure from an uncertain one.
+TEntrega EntregaPortaDados(const QByteArray& conteudo, const QString& porta);
 
 // Queues the label file byte for byte as a raw job. An empty printer name means the
 // current printer. 0 when the job was scheduled, otherwise the spooler's status code; each
@@ -64,6 +79,8 @@ int ImprimePortaDados(const QByteArray& conteudo, const QString& porta);
 int ImprimeSpool(const QString& arquivo, const QString& impressora = {});
 // The same for bytes held in memory.
 int ImprimeSpoolDados(const QByteArray& dados, const QString& impressora = {});
+// The same, telling a certain failure from an uncertain one.
+TEntrega EntregaSpoolDados(const QByteArray& dados, const QString& impressora = {});
 
 // Sends a text as UTF-8 (with CR LF, except through "GENERIC"). A text of blanks sends
 // nothing. Throws norva::Exception "Problemas ao abrir conexão com a porta ..." on any
@@ -83,13 +100,18 @@ void setImpressoraAtual(const QString& nome);
 enum class TFalhaSaida
 {
     Nenhuma,
-    Nome,       // the designation names no usable output
-    Abertura,   // the output could not be opened
-    Escrita,    // writing failed
-    Fechamento, // closing failed
-    Entrega,    // a network printer did not confirm it took every byte
-    Estado,     // the printer reported a fault in its host status
+    Nome,        // the designation names no usable output
+    Abertura,    // the output could not be opened
+    Escrita,     // writing failed
+    Fechamento,  // closing failed
+    Entrega,     // a network printer did not take every byte, or reset the connection
+    Confirmacao, // every byte was taken, but the printer did not confirm in time
+    Estado,      // the printer reported a fault in its host status
 };
+
+// Entregue for Nenhuma; Incerta when every byte reached the printer (Confirmacao, Estado,
+// Fechamento); otherwise Falhou.
+TEntrega EntregaDaFalha(TFalhaSaida falha);
 
 // Opens the output a designation names and writes the bytes in one piece after the open
 // succeeded, then closes it. "PRN"/"TSPRN" are not handled here.
@@ -97,15 +119,23 @@ enum class TFalhaSaida
 // Delivery counts only when confirmed. A device or file: every write, the drain of a
 // serial line or the sync of a file, and the close succeeded. "tcp://": after the bytes,
 // a half-close, then the printer closes its side (it read everything) and its kernel
-// acknowledged every byte, all within PrazoEntregaMs(); a reset, a close before that or
-// the time running out is Entrega. Setting Print/TcpWaitClose=false waits only for the
-// acknowledgement (for printers that never close). Print/HostStatus=true asks "~HS"
-// after the label: paper out, head open or pause is Estado, its words in estado.
+// acknowledged every byte, all within PrazoEntregaMs(); a reset, or the time running out
+// before every byte was acknowledged, is Entrega (the connection is then reset, so that
+// nothing still queued reaches the printer later); the time running out after that is
+// Confirmacao. Setting Print/TcpWaitClose=false waits only for the acknowledgement (for
+// printers that never close). Print/HostStatus=true asks "~HS" after the label: paper out,
+// head open or pause is Estado, its words in estado.
 TFalhaSaida EscreveSaidaBruta(const QString& porta, const QByteArray& dados,
                               QString* estado = nullptr);
 
-// How long a network printer may take to confirm a label of that size: the setting
-// Print/DeliveryTimeoutMs (default 5000) plus one millisecond per byte.
+// The printer a designation reaches, as one key: two designations of the same printer
+// (a name mapped by Devices/ and its device or address) give the same key; every spooler
+// label gives one key of its own.
+QString ChaveDestino(const QString& porta, bool spool);
+
+// How long a printer may take to confirm a label of that size: the setting
+// Print/DeliveryTimeoutMs (default 5000) plus the time the label's bytes take at the
+// slowest rate a printer is allowed, Print/MinimumRateBytesPerSecond (default 20000).
 int PrazoEntregaMs(qsizetype bytes);
 
 // The faults a "~HS" answer reports, in the operator's words ("sem papel", "cabeça

@@ -237,8 +237,10 @@ bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
     bool resultado = Renderiza(secundaria, saida);
     if (resultado && saida.modo != TEtiquetaRenderizada::TModo::Nada) {
         m_arquivo.clear();
-        resultado = EnviaEtiqueta(saida, &m_arquivo);
-        if (!resultado && saida.modo == TEtiquetaRenderizada::TModo::Arquivo) {
+        const TEntrega entrega = EnviaEtiqueta(saida, &m_arquivo);
+        resultado = entrega == TEntrega::Entregue;
+        // A label that may have come out keeps its box.
+        if (entrega == TEntrega::Falhou && saida.modo == TEtiquetaRenderizada::TModo::Arquivo) {
             m_resultado.disparaSomErro = true;
             m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
         }

@@ -66,8 +66,8 @@ public:
     // when there is a label to send or nothing to print (saida then sends nothing).
     bool Renderiza(bool secundaria, TEtiquetaRenderizada& saida);
 
-    // Renders and sends at once; a record label that cannot be sent cancels the box. True
-    // when printed, or when there is nothing to print.
+    // Renders and sends at once; a record label that certainly was not sent cancels the box.
+    // True when printed, or when there is nothing to print.
     bool ImprimeLayoutEtiqueta(bool secundaria);
 
     const TResultadoLayoutEtiqueta& resultado() const { return m_resultado; }

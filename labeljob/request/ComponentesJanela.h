@@ -48,6 +48,15 @@ public:
     virtual bool Locate(const QString& campo, const QVariant& valor) = 0;
 };
 
+// The window's list of boxes waiting for their label: opened (without waiting for the
+// operator) when a label ends pending.
+class TListaPendentesJanela : public QObject
+{
+public:
+    using QObject::QObject;
+    virtual void abre() = 0;
+};
+
 // The confirmation panel flashed after a good label.
 class TPainelJanela : public QObject
 {

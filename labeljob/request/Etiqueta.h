@@ -121,6 +121,7 @@ struct TEtiqueta
     double idProcesso = 0;
     QString agruparProcesso;
     QPointer<TPainelJanela> pnlConfirmaPesagem;
+    QPointer<TListaPendentesJanela> ListaPendentes;
     QPointer<QObject> TimerConfirmaPesagem;
     double qtdeVara = 0;
     double idRecipienteIndustrial = 0;

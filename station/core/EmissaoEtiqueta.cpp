@@ -1,6 +1,7 @@
 #include "EmissaoEtiqueta.h"
 
 #include "Arredondamento.h"
+#include "Database.h"
 #include "EntradaProduto.h"
 #include "Estacao.h"
 #include "ExtensaoEstacao.h"
@@ -195,9 +196,10 @@ QString TEmissaoEtiqueta::numeroCaixaNovo()
 {
     const TRegistro& p = m_estacao.Q_ParametroNumeroEtiqueta;
     const QString formato = p.texto(u"FORMATO_NUMERO_CAIXA"_s);
-    const double n = ProximoSequencial(u"NORVA_PCP.SQ_NUMERO_CAIXA"_s);
-    return ComporNumeroCaixa(formato.isEmpty() ? u"000000000"_s : formato,
-                             p.numero(u"IMPRIME_EMPRESA"_s), n, m_estacao.estado.vEmpresaEtiqueta);
+    return SorteiaNumeroCaixa(TDatabase::byName(TDatabase::defaultName()),
+                              formato.isEmpty() ? u"000000000"_s : formato,
+                              p.numero(u"IMPRIME_EMPRESA"_s), m_estacao.estado.vEmpresaEtiqueta,
+                              m_estacao.estado.nomeTerminal);
 }
 
 void TEmissaoEtiqueta::preencheMovimento(TEtiqueta& etq) const
@@ -387,6 +389,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
     if (e.controlePecas)
         etq.Q_Rastreabilidade = w.Q_Rastreabilidade;
     etq.Q_Resumo = w.Q_Resumo;
+    etq.ListaPendentes = w.ListaPendentes;
     if (d.numero(u"IMPRIME_ETIQUETA_PALLET"_s) == 1) {
         etq.Q_BuscaPallet = w.Q_BuscaPallet;
         if (e.nId_Pallet > 0)

@@ -30,6 +30,7 @@ struct TComponentesEmissao
     // The gauge and status bar of a multiple-label run.
     QPointer<TBarraProgressao> BarraProgressao;
     QPointer<TBarraStatus> BarraStatus;
+    QPointer<TListaPendentesJanela> ListaPendentes;
 };
 
 // Turns the station's state after a confirmed weighing into one label request and starts the

@@ -52,4 +52,18 @@ private:
     QWidget* m_painel;
 };
 
+// The window's pending-labels list, opened on the job's word.
+class TListaPendentesWidget : public TListaPendentesJanela
+{
+public:
+    TListaPendentesWidget(QObject* dono, std::function<void()> abre)
+        : TListaPendentesJanela(dono), m_abre(std::move(abre))
+    {
+    }
+    void abre() override { m_abre(); }
+
+private:
+    std::function<void()> m_abre;
+};
+
 } // namespace norva

@@ -24,6 +24,7 @@ const TTeclaEstacao kMapa[] = {
     {Qt::Key_F6, true, &J::teclaAltF6},
     {Qt::Key_F6, false, &J::teclaF6},
     {Qt::Key_F7, false, &J::teclaF7},
+    {Qt::Key_F8, true, &J::btnEtiquetasPendentesClick},
     {Qt::Key_F8, false, &J::B_UltimaEtiquetaClick},
     {Qt::Key_F9, true, &J::B_LoteClick},
     {Qt::Key_F9, false, &J::btnLerPreEtiquetaClick},

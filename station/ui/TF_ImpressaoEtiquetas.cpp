@@ -1,19 +1,25 @@
 #include "TF_ImpressaoEtiquetas.h"
 
 #include "ComponentesEstacao.h"
+#include "Database.h"
+#include "EtiquetasPendentesJanela.h"
 #include "ExtensaoEstacao.h"
 #include "GrupoRastreabilidade.h"
 #include "LigacaoOrdem.h"
 #include "MapaTeclas.h"
+#include "Modal.h"
 #include "SessaoEstacao.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
 #include "TF_ImpressaoEtiquetasTara.h"
+#include "TF_VerificaSenha.h"
 #include "TNumEdit.h"
 #include "ui_TF_ImpressaoEtiquetas.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace norva {
@@ -55,6 +61,8 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(TSessaoEstacao& sessao, QWidget* pa
     m_ui->pnlEtiquetaExpedida->setText(QStringLiteral("Pesagem"));
     m_ui->pnlEtiquetaExpedida->hide();
     componentes.pnlEtiquetaExpedida = new TPainelWidget(m_ui->pnlEtiquetaExpedida);
+    componentes.ListaPendentes =
+        new TListaPendentesWidget(this, [this] { btnEtiquetasPendentesClick(); });
     m_emissao.setComponentes(componentes);
     m_extensaoOrdem.ligaEntrada(m_entrada);
     m_estacao.setContexto(contextoDaSessao(m_sessao));
@@ -92,6 +100,7 @@ void TF_ImpressaoEtiquetas::conectaControles()
     clique(u.btnLerPreEtiqueta, [this] { btnLerPreEtiquetaClick(); });
     clique(u.B_SegundaVia, [this] { B_SegundaViaClick(); });
     clique(u.B_Estorno, [this] { B_EstornoClick(); });
+    clique(u.btnEtiquetasPendentes, [this] { btnEtiquetasPendentesClick(); });
     clique(u.b_EstornaUltimaEtiqueta, [&x] { x.b_EstornaUltimaEtiquetaClick(); });
     clique(u.b_confirmaLote, [this] { m_estacao.lotes.b_confirmaLoteClick(); });
     clique(u.b_pallet, [&x] { x.b_palletClick(); });
@@ -177,6 +186,16 @@ void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event)
         return;
     m_mostrada = true;
     executaProtegido(this, [this] { m_estacao.FormShow(); });
+    // After the start-up's own messages: boxes left waiting by an earlier run come first.
+    QTimer::singleShot(0, this, [this] {
+        executaProtegido(this, [this] {
+            if (!TEtiquetasPendentes(TDatabase::byName(TDatabase::moduleName()),
+                                     m_estacao.estado.nomeTerminal)
+                     .Lista()
+                     .empty())
+                btnEtiquetasPendentesClick();
+        });
+    });
 }
 
 void TF_ImpressaoEtiquetas::done(int resultado)
@@ -255,6 +274,25 @@ void TF_ImpressaoEtiquetas::B_SegundaViaClick()
 void TF_ImpressaoEtiquetas::B_EstornoClick()
 {
     m_extensao.B_EstornoClick();
+}
+
+void TF_ImpressaoEtiquetas::btnEtiquetasPendentesClick()
+{
+    if (!m_pendentes) {
+        m_pendentes = new TF_EtiquetasPendentes(TDatabase::byName(TDatabase::moduleName()),
+                                                m_estacao.estado.nomeTerminal, this);
+        m_pendentes->confirmaSupervisor = [this] {
+            TF_VerificaSenha senha(m_pendentes);
+            return ExecutaModal(senha) == QDialog::Accepted && senha.Conectou;
+        };
+    } else {
+        m_pendentes->Atualiza();
+    }
+    // Beside the station, not over its event loop: weighing goes on behind it.
+    m_pendentes->show();
+    m_pendentes->raise();
+    m_pendentes->activateWindow();
+    m_pendentes->grdPendentes->setFocus();
 }
 
 void TF_ImpressaoEtiquetas::teclaF3()

@@ -16,6 +16,7 @@ class TF_ImpressaoEtiquetas;
 namespace norva {
 
 class TExtensaoEstacao;
+class TF_EtiquetasPendentes;
 class TF_ImpressaoEtiquetasTara;
 class TSessaoEstacao;
 
@@ -48,6 +49,9 @@ public:
     void btnLerPreEtiquetaClick();
     void B_SegundaViaClick();
     void B_EstornoClick();
+    // The list of boxes waiting for their label; opened by itself after the start-up when
+    // the terminal has some, and whenever a label ends pending.
+    void btnEtiquetasPendentesClick();
     void teclaF3();
     void teclaF4();
     void teclaF5();
@@ -80,6 +84,7 @@ private:
     TEmissaoEtiqueta m_emissao{m_estacao, m_entrada};
     TConfirmacaoPesagem m_confirmacao{m_estacao, m_entrada, m_ordemEntrada, m_emissao};
     bool m_mostrada = false;
+    TF_EtiquetasPendentes* m_pendentes = nullptr;
 };
 
 // What the station reads of the login's session.

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <condition_variable>
 #include <csignal>
 #include <sys/resource.h>
@@ -57,8 +58,8 @@ class ImpressoraDefeituosaTest : public JobPrintTest,
 {
 };
 
-// The printer took the connection but not the label: the box is cancelled, never counted as
-// printed, and the job ends within the bounded wait.
+// The printer refused the label or reset before reading it whole: the box is cancelled,
+// never counted as printed, and the job ends within the bounded wait.
 TEST_P(ImpressoraDefeituosaTest, TheBoxIsCancelledAndNeverCountedAsPrinted)
 {
     Ajuste prazo("NORVA_PRINT_DELIVERYTIMEOUTMS", "300");
@@ -83,7 +84,6 @@ TEST_P(ImpressoraDefeituosaTest, TheBoxIsCancelledAndNeverCountedAsPrinted)
 INSTANTIATE_TEST_SUITE_P(
     Impressoras, ImpressoraDefeituosaTest,
     ::testing::Values(ImpressoraCaso{"AcceptAndClose", PrinterEmulator::Mode::AcceptAndClose},
-                      ImpressoraCaso{"NeverRead", PrinterEmulator::Mode::NeverRead},
                       ImpressoraCaso{"ReadHalfThenReset",
                                      PrinterEmulator::Mode::ReadHalfThenReset}),
     [](const ::testing::TestParamInfo<ImpressoraCaso>& info) { return info.param.nome; });
@@ -235,9 +235,13 @@ TEST_F(PendenteTest, ABoxThatCouldNotBeCancelledIsListedAndReprintedAsItWasRende
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0].numeroCaixa, numero);
     EXPECT_TRUE(lista[0].podeReimprimir);
+    EXPECT_FALSE(lista[0].impressaoIncerta) << "the printer refused it: no label came out";
+    EXPECT_EQ(lista[0].motivo(), "A etiqueta não chegou à impressora");
+    EXPECT_EQ(lista[0].produto, "P500 - PICANHA");
+    EXPECT_EQ(lista[0].pesoLiquido, 12.5);
     EXPECT_TRUE(TEtiquetasPendentes(*database, "OUTRA").Lista().empty());
 
-    EXPECT_TRUE(pendentes.Reimprime(id));
+    EXPECT_EQ(pendentes.Reimprime(id), TEntrega::Entregue);
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(impressora.jobs().back(), ("CX " + numero + "\r\n").toLatin1());
     EXPECT_EQ(scratch->count("select reimpressao from norva_pcp.lote_entrada"), 1);
@@ -265,7 +269,7 @@ TEST_F(PendenteTest, AReprintThePrinterDoesNotConfirmKeepsTheMark)
     const double id = caixaPendente(impressora);
     impressora.setMode(PrinterEmulator::Mode::ReadHalfThenReset);
     TEtiquetasPendentes pendentes(*database, "ESTACAO01");
-    EXPECT_FALSE(pendentes.Reimprime(id));
+    EXPECT_EQ(pendentes.Reimprime(id), TEntrega::Falhou);
     EXPECT_EQ(pendentes.Lista().size(), 1u);
     EXPECT_EQ(scratch->count("select reimpressao from norva_pcp.lote_entrada"), 0);
     impressora.setMode(PrinterEmulator::Mode::Normal);
@@ -321,7 +325,7 @@ TEST_F(EstacaoTest, ImprimeUmaEtiqueta)
         // The operator reprints what the start showed him.
         TEtiquetasPendentes pendentes(*database, "ESTACAO01");
         for (const TCaixaPendente& c : pendentes.Lista())
-            EXPECT_TRUE(pendentes.Reimprime(c.idLoteEntrada));
+            EXPECT_EQ(pendentes.Reimprime(c.idLoteEntrada), TEntrega::Entregue);
     }
 }
 
@@ -383,7 +387,8 @@ TEST_F(PendenteTest, TheWindowListsThePendingBoxAndItsButtonResolvesIt)
     ASSERT_EQ(janela.grdPendentes->rowCount(), 1);
     EXPECT_EQ(janela.grdPendentes->item(0, 0)->text(), numero);
     janela.btnReimprimir->click();
-    EXPECT_EQ(janela.grdPendentes->rowCount(), 0);
+    // Printed on the label worker; the list reads itself again on its answer.
+    QTRY_COMPARE_WITH_TIMEOUT(janela.grdPendentes->rowCount(), 0, 60000);
     EXPECT_FALSE(janela.btnReimprimir->isEnabled());
     EXPECT_FALSE(janela.btnCancelar->isEnabled());
     ASSERT_TRUE(impressora.waitForJobs(1));

@@ -57,8 +57,9 @@ protected:
 
     // The database checked box by box against the bytes the printer really read: every box
     // in stock had its whole label read exactly once, or is marked pending; no whole label
-    // was read for a box that is not in stock, nor for a pending one; every box removed
-    // carries its numbered reason.
+    // was read for a box that is not in stock, nor for a box pending as never printed (one
+    // the printer may have printed may have it once); every box removed carries its
+    // numbered reason.
     void confereContraImpressora(PrinterEmulator& impressora) const
     {
         std::map<QString, int> inteiras;
@@ -69,14 +70,16 @@ protected:
         const QStringList estoque = numeros("select numero_caixa from norva_pcp.lote_entrada");
         const QStringList pendentes =
             numeros("select numero_caixa from norva_pcp.etiqueta_pendente");
+        const QStringList naoImpressas = numeros(
+            "select numero_caixa from norva_pcp.etiqueta_pendente where impressao_incerta = 0");
         for (const QString& n : estoque)
             EXPECT_TRUE(inteiras.count(n) == 1 || pendentes.contains(n))
                 << "box " << n.toStdString() << " in stock with neither its label nor a mark";
         for (const auto& [n, vezes] : inteiras) {
             EXPECT_EQ(vezes, 1) << "label " << n.toStdString() << " printed twice";
             EXPECT_TRUE(estoque.contains(n)) << "label " << n.toStdString() << " for no box";
-            EXPECT_FALSE(pendentes.contains(n))
-                << "box " << n.toStdString() << " printed but still pending";
+            EXPECT_FALSE(naoImpressas.contains(n))
+                << "box " << n.toStdString() << " printed but pending as never printed";
         }
         EXPECT_EQ(
             scratch->count("select count(*) from norva_pcp.conta_corrente_lote where tipo = 'S'"),

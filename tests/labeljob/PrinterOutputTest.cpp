@@ -217,14 +217,14 @@ TEST_F(PrinterOutputTest, ARenderedLabelIsSentFromMemoryAndItsFileRemoved)
     etiqueta.porta = impressora.designation();
     etiqueta.numeroCaixa = "00000042";
     QString arquivo;
-    EXPECT_TRUE(EnviaEtiqueta(etiqueta, &arquivo));
+    EXPECT_EQ(EnviaEtiqueta(etiqueta, &arquivo), TEntrega::Entregue);
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(impressora.jobs()[0], kUnidas);
     EXPECT_EQ(QFileInfo(arquivo).fileName(), "etiqueta_00000042");
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 
     etiqueta.porta = portaRecusada();
-    EXPECT_FALSE(EnviaEtiqueta(etiqueta));
+    EXPECT_EQ(EnviaEtiqueta(etiqueta), TEntrega::Falhou);
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
     EXPECT_EQ(mensagens.mensagens()[0].texto,
               "Problemas ao abrir a porta " + etiqueta.porta + " da impressora !");
@@ -236,6 +236,9 @@ struct EntregaCaso
 {
     const char* nome;
     PrinterEmulator::Mode modo;
+    qsizetype bytes;  // of the label; 0: the three-line label
+    TEntrega entrega; // how the delivery ends
+    bool inteira;     // the printer read the whole label
 };
 
 void PrintTo(const EntregaCaso& c, std::ostream* os)
@@ -251,32 +254,82 @@ class UnconfirmedDeliveryTest : public PrinterOutputTest,
 };
 
 // Bytes the local socket accepted are not a printed label: only a printer that read them
-// all and closed its side confirms one.
-TEST_P(UnconfirmedDeliveryTest, FailsWithItsMessageAndThePrinterHoldsNoWholeLabel)
+// all and closed its side confirms one. Yet a printer that took every byte may print it:
+// only a printer that cannot have the whole label has certainly not printed it.
+TEST_P(UnconfirmedDeliveryTest, TellsACertainFailureFromAnUncertainOne)
 {
+    const EntregaCaso& c = GetParam();
     Ajuste prazo("NORVA_PRINT_DELIVERYTIMEOUTMS", "300");
-    impressora.setMode(GetParam().modo);
-    EXPECT_NE(ImprimePortaDados(kArquivo, impressora.designation()), 0);
+    // The big label's own time is short, so that the test is.
+    Ajuste taxa("NORVA_PRINT_MINIMUMRATEBYTESPERSECOND", "1000000000");
+    const QByteArray rotulo = c.bytes ? QByteArray(c.bytes, 'Z') + "\r\n" : kArquivo;
+    const QByteArray unidas = c.bytes ? rotulo : kUnidas;
+    impressora.setMode(c.modo);
+    EXPECT_EQ(EntregaPortaDados(rotulo, impressora.designation()), c.entrega);
     const auto m = mensagens.mensagens();
     ASSERT_EQ(m.size(), 1u);
-    // A reset may come while the bytes are still being written.
-    EXPECT_THAT(m[0].texto.toStdString(),
-                ::testing::AnyOf(("A impressora " + impressora.designation() +
-                                  " não confirmou o recebimento da etiqueta !")
-                                     .toStdString(),
-                                 std::string("Problemas ao enviar dados para a impressora !")));
+    const QString porta = impressora.designation();
+    if (c.entrega == TEntrega::Incerta) {
+        EXPECT_EQ(m[0].texto, "A impressora " + porta +
+                                  " recebeu a etiqueta, mas não confirmou a impressão: ela pode "
+                                  "ter sido impressa !");
+    } else {
+        // A reset may come while the bytes are still being written.
+        EXPECT_THAT(m[0].texto.toStdString(),
+                    ::testing::AnyOf(
+                        ("A impressora " + porta + " não confirmou o recebimento da etiqueta !")
+                            .toStdString(),
+                        std::string("Problemas ao enviar dados para a impressora !")));
+    }
     EXPECT_TRUE(m[0].som);
+    impressora.release();
     impressora.setMode(PrinterEmulator::Mode::Normal);
+    int inteiras = 0;
     for (const QByteArray& lido : impressora.jobsSoFar())
-        EXPECT_LT(lido.size(), kUnidas.size()) << "the printer read the whole label";
+        inteiras += lido == unidas;
+    EXPECT_EQ(inteiras, c.inteira ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Impressoras, UnconfirmedDeliveryTest,
-    ::testing::Values(EntregaCaso{"AcceptAndClose", PrinterEmulator::Mode::AcceptAndClose},
-                      EntregaCaso{"NeverRead", PrinterEmulator::Mode::NeverRead},
-                      EntregaCaso{"ReadHalfThenReset", PrinterEmulator::Mode::ReadHalfThenReset}),
+    ::testing::Values(
+        EntregaCaso{"AcceptAndClose", PrinterEmulator::Mode::AcceptAndClose, 0, TEntrega::Falhou,
+                    false},
+        EntregaCaso{"ReadHalfThenReset", PrinterEmulator::Mode::ReadHalfThenReset, 0,
+                    TEntrega::Falhou, false},
+        // Its system took every byte; the printer may still read and print them.
+        EntregaCaso{"NeverReadASmallLabel", PrinterEmulator::Mode::NeverRead, 0, TEntrega::Incerta,
+                    false},
+        // More than its buffers hold: the rest is dropped, so it never gets the whole label.
+        EntregaCaso{"NeverReadABigLabel", PrinterEmulator::Mode::NeverRead, 32 << 20,
+                    TEntrega::Falhou, false},
+        EntregaCaso{"ReadAllThenHold", PrinterEmulator::Mode::HoldUntilReleased, 0,
+                    TEntrega::Incerta, true}),
     [](const ::testing::TestParamInfo<EntregaCaso>& info) { return info.param.nome; });
+
+TEST(PrazoEntregaTest, TheLabelsSizeCountsAtTheMinimumRate)
+{
+    Ajuste base("NORVA_PRINT_DELIVERYTIMEOUTMS", "5000");
+    EXPECT_EQ(PrazoEntregaMs(0), 5000);
+    // A 6 MB graphic label at 20 kB/s: five minutes more, not an hour and more.
+    EXPECT_EQ(PrazoEntregaMs(6000000), 5000 + 300000);
+    Ajuste taxa("NORVA_PRINT_MINIMUMRATEBYTESPERSECOND", "1000");
+    EXPECT_EQ(PrazoEntregaMs(2500), 5000 + 2500);
+    EXPECT_EQ(PrazoEntregaMs(qsizetype(1) << 40), 5000 + 3600000) << "an hour at most";
+}
+
+TEST(ChaveDestinoTest, DesignationsOfOnePrinterShareOneKey)
+{
+    Ajuste mapa("NORVA_DEVICES_ETIQUETADORA", "tcp://127.0.0.1:9100");
+    Ajuste lpt("NORVA_DEVICES_LPT2", "/dev/usb/lp0");
+    const QString rede = ChaveDestino("tcp://127.0.0.1:9100", false);
+    EXPECT_EQ(ChaveDestino(" TCP://127.0.0.1:9100 ", false), rede);
+    EXPECT_EQ(ChaveDestino("etiquetadora", false), rede);
+    EXPECT_NE(ChaveDestino("tcp://127.0.0.1:9101", false), rede);
+    EXPECT_EQ(ChaveDestino("LPT2", false), ChaveDestino("/dev/usb/lp0", false));
+    EXPECT_EQ(ChaveDestino("LPT2", true), ChaveDestino("tcp://127.0.0.1:9100", true));
+    EXPECT_NE(ChaveDestino("LPT2", true), ChaveDestino("LPT2", false));
+}
 
 struct EstadoCaso
 {
@@ -338,11 +391,11 @@ INSTANTIATE_TEST_SUITE_P(Estados, HostStatusTest,
                              return info.param.nome;
                          });
 
-TEST_F(PrinterOutputTest, APrinterThatNeverAnswersTheStatusQueryHasNotPrinted)
+TEST_F(PrinterOutputTest, APrinterThatNeverAnswersTheStatusQueryMayHavePrinted)
 {
     Ajuste consulta("NORVA_PRINT_HOSTSTATUS", "true");
     Ajuste prazo("NORVA_PRINT_DELIVERYTIMEOUTMS", "300");
-    EXPECT_NE(ImprimePortaDados(kArquivo, impressora.designation()), 0);
+    EXPECT_EQ(EntregaPortaDados(kArquivo, impressora.designation()), TEntrega::Incerta);
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
     EXPECT_TRUE(mensagens.mensagens()[0].texto.contains("não confirmou"));
 }

@@ -1,8 +1,10 @@
 #include "BalancaDemo.h"
+#include "EtiquetasPendentesJanela.h"
 #include "FabricaEstacao.h"
 #include "FormatSettings.h"
 #include "JanelaFixture.h"
 #include "LigacaoOrdem.h"
+#include "Modal.h"
 #include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasLogin.h"
 #include "TelaTeste.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdio>
 
@@ -359,4 +362,47 @@ TEST_F(JanelaEstacaoTest, ClickOnTheFixLabelTogglesItsBox)
         QTest::mouseClick(fixar, Qt::LeftButton);
         EXPECT_EQ(caixa->isChecked(), habilitada);
     }
+}
+
+// A box an earlier run left without its label: the list opens by itself after the start-up,
+// closes with Esc, comes back with Alt+F8, and Del cancels the box with its reason.
+TEST_F(JanelaEstacaoTest, ThePendingListOpensAfterStartUpAndWithAltF8)
+{
+    scratch->exec("insert into norva_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso,"
+                  "  sequencial_produto, nome_terminal)"
+                  " select 900001, '00009999', 12.5, sequencial_produto, 'ESTACAO01'"
+                  "   from norva_ven.produto where codigo_produto = '1001';"
+                  "insert into norva_pcp.etiqueta_pendente (id_lote_entrada, nome_terminal,"
+                  "  numero_caixa, impressao_incerta) values (900001, 'ESTACAO01', '00009999', 0)");
+    TF_ImpressaoEtiquetas janela(sessao, nullptr, &extensao);
+    ASSERT_TRUE(test::mostraAtiva(janela));
+    TF_EtiquetasPendentes* lista = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            lista = janela.findChild<TF_EtiquetasPendentes*>();
+            return lista && lista->isVisible();
+        },
+        5000));
+    QTableWidget* grade = lista->grdPendentes;
+    ASSERT_EQ(grade->rowCount(), 1);
+    EXPECT_EQ(grade->item(0, 0)->text(), "00009999");
+    EXPECT_EQ(grade->item(0, 2)->text(), "12.500");
+    EXPECT_EQ(grade->item(0, 4)->text(), "A etiqueta não chegou à impressora");
+
+    QTest::keyClick(grade, Qt::Key_Escape);
+    EXPECT_FALSE(lista->isVisible());
+    QTest::keyClick(janela.focusWidget() ? janela.focusWidget() : &janela, Qt::Key_F8,
+                    Qt::AltModifier);
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_EQ(static_cast<QAbstractButton*>(controle(janela, "btnEtiquetasPendentes"))->text(),
+              "<Alt+F8> Pendentes");
+
+    RespostasModais::enfileiraResultado(QMessageBox::Yes);
+    QTest::keyClick(grade, Qt::Key_Delete);
+    EXPECT_EQ(grade->rowCount(), 0);
+    EXPECT_EQ(scratch
+                  ->scalar("select numero_caixa || ' ' || motivo"
+                           " from norva_pcp.lote_entrada_nao_impresso")
+                  .toString(),
+              "00009999 04-Falha na impressão");
 }
