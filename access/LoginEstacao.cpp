@@ -25,10 +25,10 @@ TResultadoLogin TLoginEstacao::confirma(const QString& usuario, const QString& s
     }
     m_sessao.gravaPortaImpressora(porta.trimmed());
 
-    if (!TestaSenha(usuario, senha)) {
+    const TTesteSenha teste = TestaSenha(usuario, senha);
+    if (teste != TTesteSenha::Confere) {
         m_sessao.conectou = false;
-        MessageDlg(QStringLiteral("Senha e usuário não combinam !"), QMessageBox::Critical,
-                   QMessageBox::Ok);
+        MessageDlg(MensagemTesteSenha(teste), QMessageBox::Critical, QMessageBox::Ok);
         m_sessao.current_user.clear();
         return TResultadoLogin::SenhaInvalida;
     }

@@ -135,6 +135,10 @@ void TF_ImpressaoEtiquetasLogin::SpeedButton2Click()
         ComboBox1->setFocus(Qt::OtherFocusReason);
         return;
     case TResultadoLogin::SenhaInvalida:
+        // Typing again replaces the wrong password.
+        Edit2->setFocus(Qt::OtherFocusReason);
+        Edit2->selectAll();
+        return;
     case TResultadoLogin::SemPermissao:
     case TResultadoLogin::SemOrdem:
         Edit2->setFocus(Qt::OtherFocusReason);

@@ -43,7 +43,7 @@ bool TF_LoginLiberacaoPesagemDesossa::FormKeyPress(QKeyEvent* event)
 
 void TF_LoginLiberacaoPesagemDesossa::SpeedButton2Click()
 {
-    Conected = TestaSenha(Edit1->text(), Edit2->text());
+    Conected = TestaSenha(Edit1->text(), Edit2->text()) == TTesteSenha::Confere;
     if (Conected) {
         Username = Edit1->text();
         UserCode = CodigoUsuario(Username);

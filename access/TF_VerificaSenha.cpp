@@ -77,13 +77,13 @@ void TF_VerificaSenha::SpeedButton2Click()
         return;
     Query1->Close();
     Query1->Open();
-    Conectou = TestaSenha(Usuario->text(), Senha->text());
+    const TTesteSenha teste = TestaSenha(Usuario->text(), Senha->text());
+    Conectou = teste == TTesteSenha::Confere;
     if (Conectou) {
         done(QDialog::Accepted);
         return;
     }
-    MessageDlg(QStringLiteral("Senha e usuário não combinam !"), QMessageBox::Critical,
-               QMessageBox::Ok);
+    MessageDlg(MensagemTesteSenha(teste), QMessageBox::Critical, QMessageBox::Ok);
     Senha->setFocus(Qt::OtherFocusReason);
 }
 

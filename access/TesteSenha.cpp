@@ -7,17 +7,17 @@
 
 namespace norva {
 
-bool TestaSenha(const QString& usuario, const QString& senha, const QString& databaseName)
+TTesteSenha TestaSenha(const QString& usuario, const QString& senha, const QString& databaseName)
 {
     // Left empty, libpq would take the user or the password from the environment.
     if (usuario.isEmpty() || senha.isEmpty())
-        return false;
+        return TTesteSenha::NaoConfere;
     QByteArray host, porta, banco;
     {
         const TDatabaseRef db(databaseName);
         std::lock_guard guard(db->statementLock());
         if (!db->connected())
-            return false;
+            return TTesteSenha::NaoConfere;
         host = PQhost(db->handle());
         porta = PQport(db->handle());
         banco = PQdb(db->handle());
@@ -32,8 +32,20 @@ bool TestaSenha(const QString& usuario, const QString& senha, const QString& dat
                              nullptr};
     PGconn* teste = PQconnectdbParams(chaves, valores, 0);
     const bool conectou = PQstatus(teste) == CONNECTION_OK;
+    const bool pediuSenha = conectou && PQconnectionUsedPassword(teste);
     PQfinish(teste);
-    return conectou;
+    if (!conectou)
+        return TTesteSenha::NaoConfere;
+    return pediuSenha ? TTesteSenha::Confere : TTesteSenha::NaoConferida;
+}
+
+QString MensagemTesteSenha(TTesteSenha resultado)
+{
+    if (resultado == TTesteSenha::NaoConferida)
+        return QStringLiteral("A senha não foi conferida: o servidor aceitou o usuário sem "
+                              "pedir a senha.\rPeça ao administrador do banco de dados que exija "
+                              "senha para este usuário.");
+    return QStringLiteral("Senha e usuário não combinam !");
 }
 
 qint64 CodigoUsuario(const QString& usuario)

@@ -3,6 +3,7 @@
 #include "Digitos.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "Gramas.h"
 #include "ModuleSettings.h"
 #include "PainelBalanca.h"
 #include "PosCopy.h"
@@ -153,7 +154,8 @@ void TRotinasBalanca::mostraPesos(double w, const QString& mascara)
 
 bool TRotinasBalanca::abaixoDoLimite(double w) const
 {
-    return w == 0 || (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo);
+    return gramas(w) == 0 ||
+           (gramas(w) < gramas(FEstado.limitePeso) && FEstado.validaPesoMinimoMaximo);
 }
 
 void TRotinasBalanca::arma(double w)
@@ -216,15 +218,15 @@ void TRotinasBalanca::LeituraGenerica(const QString& str)
                 arma(w);
                 return;
             }
-            if (Nova_Pesagem && !(Peso_Gravar <= 0 && FEstado.validaPesoMinimoMaximo))
+            if (Nova_Pesagem && !(gramas(Peso_Gravar) <= 0 && FEstado.validaPesoMinimoMaximo))
                 pronto();
             else
                 naoPronto();
         } else {
             naoPronto();
             mostraPesos(w, kMascara);
-            if (!Nova_Pesagem &&
-                (w == 0 || !FEstado.detalhesProdutoAbertos || FEstado.limitePeso >= w))
+            if (!Nova_Pesagem && (gramas(w) == 0 || !FEstado.detalhesProdutoAbertos ||
+                                  gramas(FEstado.limitePeso) >= gramas(w)))
                 Nova_Pesagem = true;
         }
     } catch (const EAbort&) {
@@ -239,7 +241,7 @@ double TRotinasBalanca::aposLigar(double w)
 {
     if (ligou != 1)
         return w;
-    if (w <= FEstado.limitePeso) {
+    if (gramas(w) <= gramas(FEstado.limitePeso)) {
         ligou = 0;
         return w;
     }
@@ -265,7 +267,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         return;
     }
     w = aposLigar(w);
-    if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
+    if (gramas(w) < gramas(FEstado.limitePeso) && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
         rearmaAnel(true);
         return;
@@ -330,8 +332,8 @@ void TRotinasBalanca::anelDuplo(double w)
         nPeso2 = w;
         contador2 = 0;
     }
-    if (Nova_Pesagem && !(Peso_Gravar <= 1 && FEstado.validaPesoMinimoMaximo) && nPeso1 > 0 &&
-        nPeso1 == nPeso2)
+    if (Nova_Pesagem && !(gramas(Peso_Gravar) <= 1000 && FEstado.validaPesoMinimoMaximo) &&
+        nPeso1 > 0 && nPeso1 == nPeso2)
         pronto();
     else
         naoPronto();
@@ -427,7 +429,7 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     if (!FEstado.detalhesProdutoAbertos)
         return false;
     const double w = aposLigar(nPeso);
-    if (w < FEstado.limitePeso && FEstado.validaPesoMinimoMaximo) {
+    if (gramas(w) < gramas(FEstado.limitePeso) && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
         esvaziaAnel();
     } else {

@@ -1,9 +1,13 @@
 // The station's confirmation with the demo plant: the station window (offscreen) on the demo
-// operator's session, the demo Toledo scale on a pseudo-terminal settling box after box, and
-// a printer emulator as the terminal's printer "PRINTER". For each weighing, once the lamp is
-// lit, F5 is pressed; two times are taken from the key: until the window is re-armed for the
-// next weighing, and until the printer has the label's last byte. Prints the median and the
-// 99th percentile of each; asserts no timing (it fails only when a box or a label is missing).
+// operator's session, the demo Toledo scale on a pseudo-terminal settling box after box (one
+// weighing every 300 ms), and a printer emulator as the terminal's printer "PRINTER". For each
+// weighing, once the lamp is lit, F5 is pressed; two times are taken from the key: until the
+// window is re-armed for the next weighing, and until the printer has the label's last byte.
+// Then the plant's pace: automatic weighing with the plant's confirmation pause (800 ms), the
+// time from each box's registration to its label's last byte at the printer, and how many
+// labels reached the printer out of the order of their boxes. Prints the median and the 99th
+// percentile of each time; asserts no timing (it fails only when a box or a label is missing
+// or a label came out of order).
 //
 //   bench_confirmacao [confirmations]   (default 200; scripts/bench.sh runs it on a server
 //                                        with durable commits, the test command briefly)
@@ -75,6 +79,80 @@ bool rearmada(TF_ImpressaoEtiquetas& janela)
            janela.estacao().estado.pesagemAtiva;
 }
 
+double agora()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The plant's pace: every settle of the scale confirms itself, the confirmation panel stays
+// for the plant's 800 ms. The server notes when each box is registered; the printer's clock
+// when each label's last byte arrived (both on this machine's clock). False when a box
+// lacks its label or a label came out of order.
+bool noRitmo(TF_ImpressaoEtiquetas& janela, const test::ScratchDatabase& scratch,
+             PrinterEmulator& impressora, int caixas)
+{
+    scratch.exec(QStringLiteral(
+        "create table public.registro_caixa (numero_caixa varchar, momento double precision);"
+        "create function public.anota_caixa() returns trigger language plpgsql"
+        " security definer as $$ begin"
+        " insert into public.registro_caixa"
+        " values (new.numero_caixa, extract(epoch from clock_timestamp()));"
+        " return new; end $$;"
+        "create trigger anota_caixa after insert on norva_pcp.lote_entrada"
+        " for each row execute function public.anota_caixa()"));
+    qputenv("NORVA_LABELS_CONFIRMATIONPAUSEMS", "800");
+    const size_t antes = impressora.jobs().size();
+    const size_t total = antes + size_t(caixas);
+    std::vector<double> chegadas(total);
+    std::atomic<bool> parar{false};
+    std::thread relogioImpressora([&] {
+        for (size_t i = antes; i < total;) {
+            if (impressora.waitForJobs(i + 1, 50))
+                chegadas[i++] = agora();
+            else if (parar)
+                return;
+        }
+    });
+    botao(janela, "CheckBox2")->setChecked(true);
+    const bool todas =
+        aguarda([&] { return impressora.jobs().size() >= total; }, 30000 + caixas * 1000);
+    botao(janela, "CheckBox2")->setChecked(false);
+    TGeraEtiquetaTesteira::AguardaTodos();
+    parar = true;
+    relogioImpressora.join();
+
+    // Each label's box, in the order the printer received them, against the boxes in the
+    // order they were registered.
+    const std::vector<QByteArray> rotulos = impressora.jobs();
+    std::vector<double> atraso;
+    int foraDeOrdem = 0;
+    const int registradas =
+        scratch.count(QStringLiteral("select count(*) from public.registro_caixa"));
+    for (size_t i = antes; i < std::min(total, rotulos.size()); ++i) {
+        const QString numero = QString::fromLatin1(rotulos[i].split(' ').value(1));
+        const int posicao = int(i - antes);
+        const QVariant n = scratch.scalar(
+            QStringLiteral("select numero_caixa from public.registro_caixa order by momento"
+                           " offset %1 limit 1")
+                .arg(posicao));
+        if (n.toString() != numero)
+            ++foraDeOrdem;
+        const QVariant momento = scratch.scalar(
+            QStringLiteral("select momento from public.registro_caixa where numero_caixa = '%1'")
+                .arg(numero));
+        if (!momento.isNull() && chegadas[i] > 0)
+            atraso.push_back((chegadas[i] - momento.toDouble()) * 1000);
+    }
+    std::printf("weighings every 300 ms, confirmation pause 800 ms: boxes %d, labels %zu\n",
+                registradas, rotulos.size() - antes);
+    std::printf("box registered -> its label's last byte at the printer:  median %.2f ms, p99 "
+                "%.2f ms\n",
+                percentil(atraso, 0.5), percentil(atraso, 0.99));
+    std::printf("labels out of order at the printer: %d\n", foraDeOrdem);
+    return todas && foraDeOrdem == 0 && registradas == int(rotulos.size() - antes);
+}
+
 int executa(int confirmacoes)
 {
     qputenv("ClientName", "ESTACAO01");
@@ -87,7 +165,7 @@ int executa(int confirmacoes)
     opcoes.formato = sim::Formato::Toledo;
     opcoes.frequencia = 20;
     std::string erro;
-    if (!sim::Roteiro::interpreta("zero:3,settle:12.5:5", &opcoes.roteiro, &erro))
+    if (!sim::Roteiro::interpreta("zero:1,settle:12.5:5", &opcoes.roteiro, &erro))
         throw std::runtime_error(erro);
     sim::SimuladorBalanca balanca(std::move(opcoes));
     if (!balanca.abrePty(&erro))
@@ -153,7 +231,6 @@ int executa(int confirmacoes)
             rearme.push_back(ms(Clock::now() - inicio));
         }
         TGeraEtiquetaTesteira::AguardaTodos();
-        balanca.para();
         parar = true;
         relogioImpressora.join();
 
@@ -172,11 +249,14 @@ int executa(int confirmacoes)
         std::printf("confirm key -> label's last byte at the printer:  median %.2f ms, p99 "
                     "%.2f ms\n",
                     percentil(rotulo, 0.5), percentil(rotulo, 0.99));
-        for (const QString& m : mensagens)
-            std::fprintf(stderr, "message: %s\n", qPrintable(m));
         if (int(teclas.size()) != confirmacoes || caixas != confirmacoes ||
             int(rotulo.size()) != confirmacoes)
             falhas = 1;
+        if (!noRitmo(janela, scratch, impressora, confirmacoes))
+            falhas = 1;
+        balanca.para();
+        for (const QString& m : mensagens)
+            std::fprintf(stderr, "message: %s\n", qPrintable(m));
         setMensagemPadraoHandler({});
     }
     PQfinish(conexao);

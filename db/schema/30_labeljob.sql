@@ -325,21 +325,29 @@ CREATE INDEX IF NOT EXISTS item_prateleira_ocupado
     ON norva_pcp.item_prateleira (id_prateleira, ordem) WHERE id_lote_entrada IS NOT NULL;
 CREATE INDEX IF NOT EXISTS item_prateleira_caixa ON norva_pcp.item_prateleira (id_lote_entrada);
 
--- The shelf place of a box, chosen and taken in one step (one statement of the label's
--- transaction). Candidates: the product's shelves (P) or the shelves open to any product
--- (A). A place another job is taking is passed over (locked, skipped) and a place taken
--- meanwhile is never overwritten, so two jobs at once never share a place.
+-- The shelf place of a box, chosen and taken in one step of the label's transaction.
+-- Candidates: the product's shelves (P) or the shelves open to any product (A). Places are
+-- locked one by one in the order of preference and a place another label is taking is passed
+-- over for the next free one, so boxes issued at the same moment never share a place and none
+-- goes without one while a free place is left. A box with candidate shelves and no place for
+-- it is an error: the label job cancels it with its reason.
 CREATE OR REPLACE FUNCTION norva_pcp.reserva_prateleira(
     p_tipo_prateleira varchar, p_sequencial_produto numeric, p_numero_caixa varchar)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     v_item     numeric;
-    v_ocupada  numeric;
+    v_caixa    numeric;
     v_cheia    boolean;
-    -- Places another job is taking right now: passed over.
-    v_tomados  numeric[] := '{}';
+    v_ocupada  numeric;
 BEGIN
     IF p_tipo_prateleira IS NULL OR p_tipo_prateleira NOT IN ('P', 'A') THEN
+        RETURN;
+    END IF;
+    -- A product without shelves of its own is not stored on shelves.
+    IF NOT EXISTS (
+        SELECT /*PRG #8214*/ 1 FROM norva_pcp.prateleira p
+         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)) THEN
         RETURN;
     END IF;
     -- A shelf is full when its last place is taken.
@@ -351,60 +359,45 @@ BEGIN
                  WHERE i.id_prateleira = p.id_prateleira
                  ORDER BY i.id_item_prateleira DESC LIMIT 1) IS NOT NULL);
     IF NOT v_cheia THEN
-        -- The next position after the highest one taken on any candidate shelf.
-        SELECT /*PRG #8214*/ max(o.ordem) INTO v_ocupada
+        -- Shelves fill position by position: the one after the highest taken comes first.
+        SELECT /*PRG #8214*/ max(i.ordem) INTO v_ocupada
           FROM norva_pcp.prateleira p
-          CROSS JOIN LATERAL (SELECT max(i.ordem) ordem FROM norva_pcp.item_prateleira i
-                               WHERE i.id_prateleira = p.id_prateleira
-                                 AND i.id_lote_entrada IS NOT NULL) o
-         WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-            OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL);
+          JOIN norva_pcp.item_prateleira i ON i.id_prateleira = p.id_prateleira
+         WHERE ((p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+             OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+           AND i.id_lote_entrada IS NOT NULL;
     END IF;
-    LOOP
-        IF v_cheia THEN
-            -- The lowest free place of each shelf, by corridor and shelf number.
-            SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-              FROM norva_pcp.prateleira p
-              CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
-                                   WHERE i.id_prateleira = p.id_prateleira
-                                     AND i.id_lote_entrada IS NULL
-                                     AND i.id_item_prateleira <> ALL (v_tomados)
-                                   ORDER BY i.ordem, i.id_item_prateleira LIMIT 1) l
-             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
-             ORDER BY p.corredor, p.numero_prateleira
-             LIMIT 1;
-        ELSE
-            SELECT /*PRG #8214*/ l.id_item_prateleira INTO v_item
-              FROM norva_pcp.prateleira p
-              CROSS JOIN LATERAL (SELECT i.id_item_prateleira FROM norva_pcp.item_prateleira i
-                                   WHERE i.id_prateleira = p.id_prateleira
-                                     AND i.id_lote_entrada IS NULL
-                                     AND i.ordem = coalesce(v_ocupada, 0) + 1
-                                     AND i.id_item_prateleira <> ALL (v_tomados)
-                                   LIMIT 1) l
-             WHERE (p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
-                OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL)
-             ORDER BY CASE WHEN p_tipo_prateleira = 'P' THEN p.corredor END,
-                      CASE WHEN p_tipo_prateleira = 'P' THEN p.numero_prateleira END
-             LIMIT 1;
-        END IF;
-        EXIT WHEN v_item IS NULL;
-        -- Taken only when no other job is taking it and it is still free.
-        PERFORM 1 FROM norva_pcp.item_prateleira
-          WHERE id_item_prateleira = v_item AND id_lote_entrada IS NULL
-          FOR UPDATE SKIP LOCKED;
-        EXIT WHEN FOUND;
-        v_tomados := v_tomados || v_item;
-    END LOOP;
 
-    IF v_item IS NOT NULL THEN
-        UPDATE /*PRG #8214*/ norva_pcp.item_prateleira
-           SET id_lote_entrada = (SELECT l.id_lote_entrada FROM norva_pcp.lote_entrada l
-                                   WHERE l.numero_caixa = p_numero_caixa
-                                   ORDER BY l.id_lote_entrada DESC LIMIT 1)
-         WHERE id_item_prateleira = v_item;
+    SELECT /*PRG #8214*/ l.id_lote_entrada INTO v_caixa
+      FROM norva_pcp.lote_entrada l
+     WHERE l.numero_caixa = p_numero_caixa
+     ORDER BY l.id_lote_entrada DESC LIMIT 1;
+    IF v_caixa IS NULL THEN
+        RAISE EXCEPTION 'Caixa % não encontrada para reservar a prateleira.', p_numero_caixa;
     END IF;
+
+    -- Full shelves: the lowest free place, shelf by shelf in corridor order. Otherwise the
+    -- next position first, then the positions after it, then the places left free below it.
+    -- A place locked by another label is skipped, and one it took meanwhile is no longer free.
+    SELECT /*PRG #8214*/ i.id_item_prateleira INTO v_item
+      FROM norva_pcp.prateleira p
+      JOIN norva_pcp.item_prateleira i ON i.id_prateleira = p.id_prateleira
+     WHERE ((p_tipo_prateleira = 'P' AND p.sequencial_produto = p_sequencial_produto)
+         OR (p_tipo_prateleira = 'A' AND p.sequencial_produto IS NULL))
+       AND i.id_lote_entrada IS NULL
+     ORDER BY CASE WHEN v_cheia THEN p.corredor END,
+              CASE WHEN v_cheia THEN p.numero_prateleira END,
+              i.ordem <= coalesce(v_ocupada, 0),
+              i.ordem, p.corredor, p.numero_prateleira, i.id_item_prateleira
+     LIMIT 1
+       FOR UPDATE OF i SKIP LOCKED;
+    IF v_item IS NULL THEN
+        RAISE EXCEPTION 'Não há lugar livre nas prateleiras para a caixa %.', p_numero_caixa;
+    END IF;
+
+    UPDATE /*PRG #8214*/ norva_pcp.item_prateleira
+       SET id_lote_entrada = v_caixa
+     WHERE id_item_prateleira = v_item;
 END
 $$;
 

@@ -13,10 +13,8 @@
 #include "Query.h"
 
 #include <QDebug>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <thread>
 #include <utility>
 
 namespace norva {
@@ -368,13 +366,10 @@ bool TGeraEtiquetaTesteira::emiteEtiqueta()
     atualizaPallet();
     atualizaSaldoProducao();
 
-    if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira)) {
+    if (validouEtq && (etiquetaImpressa || !e.imprimeTesteira))
         mostraConfirmacao();
-        std::this_thread::sleep_for(std::chrono::milliseconds(pausaConfirmacaoMs()));
-        ocultaConfirmacao();
-    } else {
+    else
         e.retornoValidacaoTesteira = etiquetaImpressa;
-    }
     return true;
 }
 
@@ -809,23 +804,11 @@ void TGeraEtiquetaTesteira::mostraConfirmacao()
 {
     if (etiqueta.pnlConfirmaPesagem.isNull())
         return;
-    naJanela([this] {
+    // The pause runs on the window: the next label does not wait for it.
+    naJanela([this, pausa = pausaConfirmacaoMs()] {
         try {
             if (TPainelJanela* p = etiqueta.pnlConfirmaPesagem.data())
-                p->mostra();
-        } catch (const std::exception&) {
-        }
-    });
-}
-
-void TGeraEtiquetaTesteira::ocultaConfirmacao()
-{
-    if (etiqueta.pnlConfirmaPesagem.isNull())
-        return;
-    naJanela([this] {
-        try {
-            if (TPainelJanela* p = etiqueta.pnlConfirmaPesagem.data())
-                p->oculta();
+                p->mostraPor(pausa);
         } catch (const std::exception&) {
         }
     });

@@ -200,7 +200,6 @@ private:
     void atualizaPallet();
     void atualizaSaldoProducao();
     void mostraConfirmacao();
-    void ocultaConfirmacao();
 
     std::atomic<bool> FprocessoTerminado{false};
     std::atomic<bool> m_cancelamento{false};

@@ -284,6 +284,10 @@ bool TGeraEtiquetaTesteira::ReservaPrateleira()
         q.Open();
         return true;
     } catch (const std::exception& erro) {
+        // The box is gone with its reason: a label printed now would sit on a box that is not
+        // in stock, so the operator is told and this label goes no further.
+        validouEtq = false;
+        mostraMensagem(mensagemFalha(erro), 12);
         CancelaImpressao(QStringLiteral("01-") + textoDoErro(erro));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "GeraEtiquetaTesteira.h"
+#include "Gramas.h"
 #include "Norva.h"
 #include "Query.h"
 
@@ -301,13 +302,13 @@ void TValidacaoEtiqueta::checaQuantidadePecas()
 
 void TValidacaoEtiqueta::checaTara()
 {
-    if (e.tara < 0)
+    if (gramas(e.tara) < 0)
         falha(QStringLiteral("Tara inválida, não pode ser negativa!"), 30);
 }
 
 void TValidacaoEtiqueta::checaPesoZerado()
 {
-    if (e.pesoLiquido == 0)
+    if (gramas(e.pesoLiquido) == 0)
         falha(QStringLiteral("Peso inválido!") + CR + QStringLiteral("Peso 0(zerado)!"), 30);
 }
 
@@ -433,7 +434,8 @@ void TValidacaoEtiqueta::checaIdioma()
 
 void TValidacaoEtiqueta::checaFaixaDePeso()
 {
-    if (e.pesoLiquido > e.pesoMaximo || e.pesoLiquido < e.pesoMinimo)
+    const qint64 peso = gramas(e.pesoLiquido);
+    if (peso > gramas(e.pesoMaximo) || peso < gramas(e.pesoMinimo))
         falha(QStringLiteral("Peso inválido!") + CR + QStringLiteral("Deve estar entre ") +
                   formatFloat(QStringLiteral("0.000 Kg"), e.pesoMinimo) + QStringLiteral(" e ") +
                   formatFloat(QStringLiteral("0.000 Kg"), e.pesoMaximo),
@@ -528,8 +530,8 @@ void TValidacaoEtiqueta::checaSaldoOrigem()
     // Errors here are not caught: they end the job.
     const TRastreioOrigem origem = BuscaRastreioOrigem(e.idRastreioOrigem.toDouble());
     const bool insuficiente = e.etiquetaRetornoMateriaPrima
-                                  ? origem.saldoProduzir < e.pesoRetornoMateriaPrima
-                                  : e.pesoLiquido > origem.saldoProduzir;
+                                  ? gramas(origem.saldoProduzir) < gramas(e.pesoRetornoMateriaPrima)
+                                  : gramas(e.pesoLiquido) > gramas(origem.saldoProduzir);
     if (origem.unidadeMedida.toUpper() == QLatin1String("KG") && insuficiente)
         falha(QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ") +
                   formatFloat(QStringLiteral("#####0.00"), origem.pesoRecepcionado) +
@@ -569,7 +571,7 @@ void TValidacaoEtiqueta::checaSaldoRetorno()
         if (q.Eof())
             return;
         const double saldo = q.FieldByName(QStringLiteral("SALDO_RETORNO")).asFloat();
-        if (saldo - e.pesoRetornoMateriaPrima < 0)
+        if (gramas(saldo) < gramas(e.pesoRetornoMateriaPrima))
             falha(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para "
                                  "esta operação é necessário que exista ao menos ") +
                       formatFloat(QStringLiteral("#,##0.000"), e.pesoRetornoMateriaPrima - saldo) +

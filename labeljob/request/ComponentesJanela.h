@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 namespace norva {
@@ -65,6 +66,22 @@ public:
     // Shows the panel and repaints it at once.
     virtual void mostra() = 0;
     virtual void oculta() = 0;
+
+    // Shows the panel for ms and hides it on the window's own timer, so that no label waits
+    // for the pause; another showing starts the time again.
+    void mostraPor(int ms)
+    {
+        mostra();
+        if (!m_pausa) {
+            m_pausa = new QTimer(this);
+            m_pausa->setSingleShot(true);
+            connect(m_pausa, &QTimer::timeout, this, [this] { oculta(); });
+        }
+        m_pausa->start(ms);
+    }
+
+private:
+    QTimer* m_pausa = nullptr;
 };
 
 } // namespace norva

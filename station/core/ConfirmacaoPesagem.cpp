@@ -5,6 +5,7 @@
 #include "Estacao.h"
 #include "ExtensaoEstacao.h"
 #include "FormatSettings.h"
+#include "Gramas.h"
 #include "JanelaEstacao.h"
 #include "Mensagens.h"
 #include "Norva.h"
@@ -22,12 +23,6 @@ double pesoExibido(const TJanelaEstacao& j, const QString& controle)
 {
     double peso = 0;
     return tryStrToFloat(j.texto(controle), &peso) ? peso : 0;
-}
-
-// Weights are shown to the gram: limits are compared there, not in binary fractions.
-qint64 gramas(double kg)
-{
-    return qRound64(kg * 1000);
 }
 
 } // namespace
@@ -89,6 +84,12 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::ciclo()
         j.habilita(u"BitBtn3"_s, false);
     if (!j.habilitado(u"BitBtn3"_s) || j.texto(u"Edit2"_s).trimmed().isEmpty())
         return Fim::Fechamento;
+    // Re-reading the order would not see what the entry refused (no EAN, blocked...).
+    if (const auto recusada = m_entrada.recusaPesagem(s.estado.codigo_produto_new)) {
+        MensagemPadrao(recusada->texto, recusada->tamanhoFonte, true);
+        recusa();
+        return Fim::Interrompida;
+    }
     releOrdem();
     if (!verificacoes())
         return Fim::Interrompida;
@@ -222,7 +223,7 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::pesagem()
     m_entrada.p_data = j.data(u"AdrockDateTimeEdit1"_s);
     e.p_quantidade = j.valor(u"AdrockSpinEdit1"_s);
     e.Peso_Gravar = pesoExibido(j, u"lblPesoLiq"_s);
-    if (e.Peso_Gravar < 0) {
+    if (gramas(e.Peso_Gravar) < 0) {
         MensagemPadrao(u"Peso Líquido inválido!\rVerifique o peso para não ser negativo"_s, 18,
                        true);
         return Fim::Interrompida;

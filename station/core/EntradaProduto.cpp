@@ -86,6 +86,22 @@ void TEntradaProduto::recusaProduto()
     s.estado.codigo_produto_old.clear();
 }
 
+void TEntradaProduto::recusaComMensagem(const QString& texto, int tamanhoFonte)
+{
+    m_recusa = TRecusaProduto{texto, tamanhoFonte};
+    m_estacao.janela().mensagemEstacao(texto, QString(), tamanhoFonte, false);
+}
+
+std::optional<TRecusaProduto> TEntradaProduto::recusaPesagem(const QString& codigo) const
+{
+    const QString campo = m_estacao.janela().texto(u"Edit2"_s).trimmed();
+    if (!m_aceito.isEmpty() && m_aceito == codigo && campo == codigo)
+        return std::nullopt;
+    if (m_recusa)
+        return m_recusa;
+    return TRecusaProduto{u"Operação não permitida!\rInforme o produto que será produzido."_s, 15};
+}
+
 int tamanhoFonteDescricao(qsizetype caracteres)
 {
     return caracteres <= 30 ? 24 : caracteres <= 40 ? 21 : 18;
@@ -139,6 +155,8 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         j.defineValor(u"AdrockSpinEdit1"_s, 0);
         j.habilita(u"B_SaldoProducao"_s, false);
         j.habilita(u"CheckBox5"_s, false);
+        m_aceito.clear();
+        m_recusa.reset();
         encerraEntrada(QString());
         return false;
     }
@@ -153,16 +171,21 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         x.descartaEtiquetasInternas();
     }
 
+    // A product refused before is checked again however little the field changed.
+    const bool aceitoAntes = m_aceito == codigo;
+    m_aceito.clear();
+    m_recusa.reset();
     vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
     if (m_repete)
         return true;
     e.codigo_produto_new = codigo;
     id_tabela_pcp_new = vIdTabelaPcP > 0 ? QString::number(vIdTabelaPcP, 'g', 15) : QString();
     if (vIdTabelaPcP <= 0) {
+        const QString texto = u"Não existe OP ativa ou usuário não tem permissão no turno da "
+                              u"linha de produção ! Por Favor verifique!"_s;
+        m_recusa = TRecusaProduto{texto, 15};
         if (!e.AbortaProcesso)
-            j.mensagem(u"Não existe OP ativa ou usuário não tem permissão no turno da linha de "
-                       u"produção ! Por Favor verifique!"_s,
-                       TTipoMensagem::Erro);
+            j.mensagem(texto, TTipoMensagem::Erro);
         return false;
     }
     const QVariant item = m_ordem.itemLocalizado();
@@ -171,7 +194,7 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         item.isNull() ? QString() : QString::number(item.toDouble(), 'g', 15);
 
     const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior ||
-                       x.etiquetaInternaPendente();
+                       x.etiquetaInternaPendente() || !aceitoAntes;
     if (mudou && j.habilitado(u"Edit2"_s)) {
         s.taras.configuraRecipienteIndustrial(codigo);
         s.taras.sugereRecipienteDoDia();
@@ -191,8 +214,8 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         ean.Open();
         if (ean.Eof()) {
             recusaProduto();
-            j.mensagemEstacao(u"É necessário configurar o código EAN no Cadastro de Produto!"_s,
-                              QString(), 15, false);
+            recusaComMensagem(u"É necessário configurar o código EAN no Cadastro de Produto!"_s,
+                              15);
             j.defineIndice(u"cmbPrioridadeOP"_s, -1);
             return false;
         }
@@ -210,8 +233,7 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         bloqueio.Open();
         if (!bloqueio.Eof()) {
             recusaProduto();
-            j.mensagemEstacao(u"O Produto informado está bloqueado. Verifique!"_s, QString(), 15,
-                              false);
+            recusaComMensagem(u"O Produto informado está bloqueado. Verifique!"_s, 15);
             return false;
         }
 
@@ -221,9 +243,9 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
         const TRegistro& d = s.Q_DetalhesProduto;
         if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
             d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
-            j.mensagemEstacao(u"Este terminal está configurado para não usar porta serial. É "
+            recusaComMensagem(u"Este terminal está configurado para não usar porta serial. É "
                               u"necessário informar um produto que permita peso padrão!!!"_s,
-                              QString(), 10, false);
+                              10);
             recusaProduto();
         }
         if (!d.vazio()) {
@@ -261,6 +283,7 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
             j.defineValor(u"AdrockSpinEdit1"_s, 0);
             j.habilita(u"B_SaldoProducao"_s, false);
             j.habilita(u"CheckBox5"_s, false);
+            m_recusa = TRecusaProduto{u"Produto Inexistente nesta Ordem de Produção!"_s, 13};
             if (j.perguntaEstacao(u"Produto Inexistente nesta Ordem de Produção! Deseja "
                                   u"substituí-la?"_s,
                                   13))
@@ -275,6 +298,8 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
     s.taras.AtualizaPesoPadrao();
     leDestinoAbate();
     s.extensao().preparaDataEtiqueta();
+    if (!m_recusa)
+        m_aceito = codigo;
     // A portioned label carries its weight: with automatic weighing it is the box's.
     if (e.leituraEtiquetaPorcionado && j.marcado(u"CheckBox2"_s) && s.confirmaPesagem)
         s.confirmaPesagem(false);
@@ -336,10 +361,11 @@ void TEntradaProduto::carregaLoteDoItem()
     s.lotes.operacao_lote = q.Eof() ? QString() : q.FieldByName(u"OPERACAO"_s).asString();
     j.defineTexto(u"Label22"_s, numero);
     if (q.Eof() || q.FieldByName(u"DESCRICAO"_s).isNull()) {
-        MensagemPadrao(u"Parametro Lote Inválido!\rVerifique se a Descrição esta informada no "
-                       u"Lote: "_s +
-                           numero,
-                       18, true);
+        m_recusa = TRecusaProduto{
+            u"Parametro Lote Inválido!\rVerifique se a Descrição esta informada no Lote: "_s +
+                numero,
+            18};
+        MensagemPadrao(m_recusa->texto, m_recusa->tamanhoFonte, true);
         Abort();
     }
     j.defineTexto(u"Label16"_s, q.FieldByName(u"DESCRICAO"_s).asString());

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace norva {
 
 class TEstacao;
@@ -21,6 +23,13 @@ public:
     // The order list has rows and its selector shows none: it shows that order. True when
     // the selector was empty.
     virtual bool preencheSeletorVazio(double /*ordem*/) { return false; }
+};
+
+// A product the weighing may not use, with the message its entry gave.
+struct TRecusaProduto
+{
+    QString texto;
+    int tamanhoFonte = 15;
 };
 
 // Production start (F1), the product field and the pieces field, and the production and
@@ -48,6 +57,11 @@ public:
     // product's label language.
     void reabreDetalhesProduto(const QString& codigo, const QVariant& item);
 
+    // Why the product about to be weighed (codigo, the one in the field) may not be: the
+    // message of the entry that refused it, or a request for the product when no entry
+    // accepted it. Nothing when its entry accepted it.
+    std::optional<TRecusaProduto> recusaPesagem(const QString& codigo) const;
+
     void atualizaDataProducao();
     void AdrockDateTimeEdit1PropertiesChange();
     void AdrockDateTimeEdit1Exit();
@@ -73,6 +87,8 @@ private:
     void mostraDescricao(const QString& descricao);
     // A refused product: reading off, lot labels emptied, back to the product field.
     void recusaProduto();
+    // The entry's refusal of the product, shown in the station's message window.
+    void recusaComMensagem(const QString& texto, int tamanhoFonte);
     void carregaLoteDoItem();
     void leDestinoAbate();
     bool tendal() const;
@@ -81,6 +97,9 @@ private:
     TOrdemEntrada& m_ordem;
     bool m_emEntrada = false;
     bool m_repete = false;
+    // The product the last entry accepted, and the refusal of the entry running or last run.
+    QString m_aceito;
+    std::optional<TRecusaProduto> m_recusa;
 };
 
 // Point size of the product description: 24 up to 30 characters, 21 up to 40, 18 above.

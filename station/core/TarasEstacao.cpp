@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ExtensaoEstacao.h"
 #include "FormatSettings.h"
+#include "Gramas.h"
 #include "JanelaEstacao.h"
 #include "Norva.h"
 #include "Query.h"
@@ -95,7 +96,7 @@ void TTarasEstacao::Atualiza_Tara()
         }
     }
     tara += carretilha + gancheira + e.vTaraTotalRecipiente;
-    if (tara < 0) {
+    if (gramas(tara) < 0) {
         j.mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro do "
                    u"produto os pesos das embalagens e taras cadastradas!"_s,
                    TTipoMensagem::Aviso);

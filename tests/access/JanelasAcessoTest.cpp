@@ -117,6 +117,27 @@ TEST_F(AcessoTest, AWrongPasswordKeepsTheLoginOpenAndEscCancels)
     EXPECT_EQ(textos(), QStringList{"Senha e usuário não combinam !"});
 }
 
+// The wrong password is left selected: what is typed next replaces it.
+TEST_F(AcessoTest, AfterAWrongPasswordTypingReplacesIt)
+{
+    TF_ImpressaoEtiquetasLogin login;
+    QString selecionada;
+    RespostasModais::enfileira(naJanela<TF_ImpressaoEtiquetasLogin>([&](auto& janela) {
+        QTest::keyClicks(janela.Edit2, "errada");
+        QTest::keyClick(janela.Edit2, Qt::Key_Return);
+        EXPECT_EQ(janela.focusWidget(), janela.Edit2);
+        selecionada = janela.Edit2->selectedText();
+        QTest::keyClicks(janela.Edit2, QString::fromLatin1(kSenha));
+        QTest::keyClick(janela.Edit2, Qt::Key_Return);
+    }));
+    respondeMensagens(1);
+    RespostasModais::enfileira([](QDialog& estacao) { estacao.accept(); });
+    EXPECT_EQ(ExecutaModal(login), QDialog::Accepted);
+    EXPECT_EQ(selecionada, "errada");
+    EXPECT_EQ(textos(), QStringList{"Senha e usuário não combinam !"});
+    EXPECT_TRUE(login.sessao().conectou);
+}
+
 TEST_F(AcessoTest, ThePasswordDialogConfirmsAnotherUsersPasswordTypedInCapitals)
 {
     PapelTeste supervisor(*scratch, "chefe-7");

@@ -181,11 +181,11 @@ TEST_P(SenhaTest, OnlyTheExactPasswordPasses)
 {
     const QString senha = QString::fromUtf8(GetParam().senha);
     PapelTeste outro(*scratch, senha);
-    EXPECT_TRUE(TestaSenha(outro.nome(), senha));
-    EXPECT_FALSE(TestaSenha(outro.nome(), senha + "x"));
-    EXPECT_FALSE(TestaSenha(outro.nome(), senha.chopped(1)));
-    EXPECT_FALSE(TestaSenha(outro.nome(), QString()));
-    EXPECT_FALSE(TestaSenha(QString(), senha));
+    EXPECT_EQ(TestaSenha(outro.nome(), senha), TTesteSenha::Confere);
+    EXPECT_EQ(TestaSenha(outro.nome(), senha + "x"), TTesteSenha::NaoConfere);
+    EXPECT_EQ(TestaSenha(outro.nome(), senha.chopped(1)), TTesteSenha::NaoConfere);
+    EXPECT_EQ(TestaSenha(outro.nome(), QString()), TTesteSenha::NaoConfere);
+    EXPECT_EQ(TestaSenha(QString(), senha), TTesteSenha::NaoConfere);
 }
 
 INSTANTIATE_TEST_SUITE_P(Login, SenhaTest,
@@ -198,8 +198,26 @@ INSTANTIATE_TEST_SUITE_P(Login, SenhaTest,
 TEST_F(AcessoTest, TheServerChecksTheOperatorsPassword)
 {
     // No trust rule lets the operator in: a wrong password must fail on the test server.
-    EXPECT_FALSE(TestaSenha("OPERADOR", "nao-e-a-senha"));
-    EXPECT_TRUE(TestaSenha(papel->nome(), kSenha));
+    EXPECT_EQ(TestaSenha("OPERADOR", "nao-e-a-senha"), TTesteSenha::NaoConfere);
+    EXPECT_EQ(TestaSenha(papel->nome(), kSenha), TTesteSenha::Confere);
     EXPECT_EQ(CodigoUsuario(papel->nome()), papel->oid());
     EXPECT_EQ(CodigoUsuario("NINGUEM_14"), 0);
+}
+
+// The test server trusts its administrator over the socket: whatever is typed opens a session,
+// and that confirms no password.
+TEST_F(LoginTest, AServerThatNeverAskedForThePasswordConfirmsNothing)
+{
+    const QString administrador = QString::fromLocal8Bit(qgetenv("NORVA_TEST_PGADMIN"));
+    ASSERT_FALSE(administrador.isEmpty());
+    EXPECT_EQ(TestaSenha(administrador, "qualquer-coisa"), TTesteSenha::NaoConferida);
+
+    respondeMensagens(1);
+    EXPECT_EQ(login.confirma(administrador, "qualquer-coisa", "LPT2"),
+              TResultadoLogin::SenhaInvalida);
+    EXPECT_FALSE(sessao.conectou);
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos()[0].startsWith("A senha não foi conferida: o servidor aceitou o usuário "
+                                       "sem pedir a senha."))
+        << textos()[0].toStdString();
 }

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                           " if (select max(id_lote_entrada) from norva_pcp.lote_entrada) = 1 then"
                           " raise exception 'ORA-00054: recurso ocupado'; end if; end $$");
                   },
-                  nullptr, "01-ORA-00054: recurso ocupado", 2, true}),
+                  nullptr, "01-ORA-00054: recurso ocupado", 1, true}),
     [](const ::testing::TestParamInfo<FalhaCaso>& info) { return info.param.nome; });
 
 TEST_F(LabelJobTest, AFailureBeforeTheIdIsDrawnCancelsNoEarlierBox)

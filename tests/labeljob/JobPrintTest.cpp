@@ -23,6 +23,28 @@ TEST_F(JobPrintTest, TheRegisteredBoxIsRenderedAndSentToThePrinter)
     confereCaixas();
 }
 
+// Weighings faster than the confirmation pause: each label reaches the printer after the one
+// of the box registered before it, never after a later box's.
+TEST_F(JobPrintTest, TheNthLabelAtThePrinterIsTheNthBoxs)
+{
+    test::Ajuste pausa("NORVA_LABELS_CONFIRMATIONPAUSEMS", "800");
+    PrinterEmulator impressora;
+    std::vector<std::shared_ptr<TGeraEtiquetaTesteira>> jobs;
+    for (int i = 0; i < 5; ++i)
+        jobs.push_back(
+            TGeraEtiquetaTesteira::CriarEtq(paraImpressora(impressora.designation()), false, {}));
+    for (const auto& job : jobs)
+        aguarda(*job);
+    registraRecebidas(impressora);
+    EXPECT_EQ(impressas().size(), 5);
+    EXPECT_EQ(impressas().join(' '),
+              scratch
+                  ->scalar("select string_agg(numero_caixa, ' ' order by id_lote_entrada)"
+                           " from norva_pcp.lote_entrada")
+                  .toString());
+    confereContraImpressora(impressora);
+}
+
 TEST_F(JobPrintTest, APrinterThatCannotBeReachedCancelsTheBox)
 {
     auto job = executa(paraImpressora(test::portaRecusada()), {});

@@ -1,8 +1,10 @@
 #include "Exceptions.h"
 #include "LabelJobFixture.h"
+#include "LabelTestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -143,6 +145,12 @@ TEST_F(LabelJobTest, ZeroLabelsIssueOneAndTheWindowIsUpdatedOnItsThread)
     e.BarraStatus = &status;
     e.pnlConfirmaPesagem = &painel;
     auto job = executa(e, impressoraOk());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(r.lock);
+            return r.chamadas.contains("oculta");
+        },
+        10000));
 
     EXPECT_EQ(impressas().size(), 1);
     EXPECT_EQ(r.chamadas, (QStringList{"inicia:Etiquetas : 1 de 0", "max=1", "pos=0", "pos=1",
@@ -151,6 +159,21 @@ TEST_F(LabelJobTest, ZeroLabelsIssueOneAndTheWindowIsUpdatedOnItsThread)
     EXPECT_GE(duration_cast<milliseconds>(painel.m_oculto - painel.m_mostrado).count(), 790);
     EXPECT_TRUE(job->Resultado().etiqueta.retornoValidacaoTesteira);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
+}
+
+// The confirmation pause is the window's: the job, and the port lock with it, are done while
+// the panel still shows, and a second label shows it again.
+TEST_F(LabelJobTest, TheConfirmationPauseNeverHoldsTheJob)
+{
+    test::Ajuste pausa("NORVA_LABELS_CONFIRMATIONPAUSEMS", "600000");
+    Registro r;
+    PainelFalso painel(r);
+    TEtiqueta e = etiquetaValida();
+    e.pnlConfirmaPesagem = &painel;
+    executa(e, impressoraOk());
+    executa(e, impressoraOk());
+    EXPECT_EQ(impressas().size(), 2);
+    EXPECT_EQ(r.chamadas, (QStringList{"mostra", "mostra"}));
 }
 
 TEST_F(LabelJobTest, AnInvalidLabelUpdatesTheGridsButFlashesNothing)

@@ -2,8 +2,11 @@
 #include "Query.h"
 #include "RegistroCaixa.h"
 
+#include <barrier>
 #include <gmock/gmock.h>
 #include <libpq-fe.h>
+#include <mutex>
+#include <thread>
 
 using namespace norva;
 using norva::test::LabelJobTest;
@@ -312,6 +315,112 @@ TEST_F(PrateleiraTest, TwoJobsAtOnceNeverTakeTheSamePlace)
     EXPECT_EQ(scratch->count("select id_item_prateleira from norva_pcp.item_prateleira"
                              " where id_lote_entrada = 901"),
               21);
+}
+
+TEST_F(PrateleiraTest, EveryPlaceOfTheNextPositionBeingTakenLeavesTheNextFreeOne)
+{
+    // Two other stations' labels hold the first position of both product shelves.
+    std::vector<PGconn*> outras;
+    for (int caixa : {901, 902}) {
+        PGconn* outra = test::connectOrFail(scratch->adminConnInfo());
+        PQclear(
+            PQexec(outra, QStringLiteral("begin;"
+                                         "insert into norva_pcp.lote_entrada (id_lote_entrada,"
+                                         " numero_caixa) values (%1, 'CX%1');"
+                                         "select norva_pcp.reserva_prateleira('P', 500, 'CX%1')")
+                              .arg(caixa)
+                              .toUtf8()
+                              .constData()));
+        outras.push_back(outra);
+    }
+    EXPECT_EQ(reserva("P").toInt(), 22);
+    for (PGconn* outra : outras) {
+        PQclear(PQexec(outra, "commit"));
+        PQfinish(outra);
+    }
+    EXPECT_EQ(scratch->scalar("select string_agg(id_item_prateleira::text, ' '"
+                              " order by id_lote_entrada) from norva_pcp.item_prateleira"
+                              " where id_lote_entrada is not null"),
+              "22 21 11");
+}
+
+TEST_F(PrateleiraTest, NoFreePlaceCancelsTheBoxWithItsReason)
+{
+    scratch->exec("update norva_pcp.item_prateleira set id_lote_entrada = 1 where id_prateleira"
+                  " in (1, 2)");
+    TEtiqueta e = etiquetaValida();
+    e.tipoPrateleira = "P";
+    e.sequencialProduto = 500;
+    e.numeroCaixa = "CX900";
+    e.idLoteEntradaGerado = 900.0;
+    e.atualizaPrateleira = true;
+    auto job = jobDireto(e);
+    EXPECT_FALSE(job->ReservaPrateleira());
+    EXPECT_FALSE(job->validouEtq) << "the label of a cancelled box goes no further";
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
+    EXPECT_EQ(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso"
+                              " where numero_caixa = 'CX900'"),
+              "01-Não há lugar livre nas prateleiras para a caixa CX900.");
+    EXPECT_EQ(textosMensagens().size(), 1);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.item_prateleira"
+                             " where id_lote_entrada = 900"),
+              0);
+}
+
+// Four stations issuing at once on the two shelves of the product, with room for all: every box
+// one place of its own. Each round the four labels take their places before any commits, as
+// labels whose transactions are still rendering.
+TEST_F(PrateleiraTest, FourStationsAtOnceGiveEveryBoxItsOwnPlace)
+{
+    constexpr int kEstacoes = 4;
+    constexpr int kCaixas = 25;
+    scratch->exec("insert into norva_pcp.item_prateleira"
+                  " select 100 * p + o, p, o, null"
+                  "  from generate_series(1, 2) p, generate_series(4, 60) o");
+    std::barrier rodada(kEstacoes);
+    std::mutex trava;
+    QStringList erros;
+    const auto executa = [&](PGconn* c, const QString& sql) {
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        const bool ok =
+            PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (!ok) {
+            std::lock_guard guarda(trava);
+            erros << QString::fromUtf8(PQerrorMessage(c));
+        }
+    };
+    std::vector<std::thread> estacoes;
+    for (int estacao = 0; estacao < kEstacoes; ++estacao) {
+        estacoes.emplace_back([&, estacao] {
+            PGconn* c = PQconnectdb(scratch->adminConnInfo().toUtf8().constData());
+            for (int n = 0; n < kCaixas; ++n) {
+                const int caixa = 10000 + estacao * 100 + n;
+                executa(c, QStringLiteral("begin;"
+                                          "insert into norva_pcp.lote_entrada (id_lote_entrada,"
+                                          " numero_caixa) values (%1, 'T%1');"
+                                          "select norva_pcp.reserva_prateleira('P', 500, 'T%1')")
+                               .arg(caixa));
+                rodada.arrive_and_wait();
+                executa(c, QStringLiteral("commit"));
+                rodada.arrive_and_wait();
+            }
+            PQfinish(c);
+        });
+    }
+    for (std::thread& t : estacoes)
+        t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada l"
+                             " where l.numero_caixa like 'T%' and (select count(*)"
+                             "  from norva_pcp.item_prateleira i"
+                             "  where i.id_lote_entrada = l.id_lote_entrada) = 1"),
+              kEstacoes * kCaixas)
+        << "every box has exactly one place";
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.item_prateleira"
+                             " where id_lote_entrada is not null"),
+              kEstacoes * kCaixas)
+        << "no place was given twice";
 }
 
 TEST_F(PrateleiraTest, NoShelfOfTheProductTakesNothingAndIsNoFailure)

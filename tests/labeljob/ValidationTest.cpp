@@ -246,6 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
                          e.pesoMaximo = 12.5;
                      },
                      nullptr, 0},
+        // The station's limit of a 13 kg product, 13 × 1.7, is 22.099999999999998.
+        ChecagemCaso{"PesoIgualAoMaximoCalculado",
+                     [](TEtiqueta& e, Db) {
+                         e.validaPesoMinimoMaximo = true;
+                         e.pesoLiquido = 22.1;
+                         e.pesoMinimo = 13 * 0.7;
+                         e.pesoMaximo = 13 * 1.7;
+                     },
+                     nullptr, 0},
         ChecagemCaso{"PesoAbaixoDoMinimo",
                      [](TEtiqueta& e, Db) {
                          e.validaPesoMinimoMaximo = true;

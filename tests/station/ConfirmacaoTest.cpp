@@ -130,6 +130,7 @@ struct CasoRecusa
 class RecusaTest : public ConfirmacaoTest, public ::testing::WithParamInterface<CasoRecusa>
 {
 public:
+    using ConfirmacaoTest::digita;
     using ConfirmacaoTest::entrada;
     using ConfirmacaoTest::estacao;
     using ConfirmacaoTest::fixaRelogio;
@@ -201,6 +202,24 @@ INSTANTIATE_TEST_SUITE_P(
                        t.estacao->estado.id_item_tabela_pcp_new.clear();
                    },
                    "Item já concluído!", 18, true, "Edit2", false},
+        // Refused at entry, then left again unchanged.
+        CasoRecusa{"produto_recusado_na_entrada",
+                   [](RecusaTest& t) {
+                       t.scratch->exec("insert into norva_mat.historico_bloqueio_material"
+                                       " (id_historico_bloqueio_material, codigo_material, tipo)"
+                                       " select 999, codigo_material, 'B' from norva_ven.produto"
+                                       " where codigo_produto = '1001'");
+                       t.digita("");
+                       t.digita("1001");
+                       t.digita("1001");
+                       t.pesa("11.900");
+                   },
+                   "O Produto informado está bloqueado. Verifique!", 15, true, "Edit2", false},
+        // Typed over, never left: no entry accepted what the field shows.
+        CasoRecusa{"produto_nao_confirmado",
+                   [](RecusaTest& t) { t.janela.defineTexto("Edit2", "3001"); },
+                   "Operação não permitida!\rInforme o produto que será produzido.", 15, true,
+                   "Edit2", false},
         CasoRecusa{"ordem_invalida", [](RecusaTest& t) { t.ordem.ordem = 0; },
                    "Ordem de Produção inválida!\rVerifique se a OP existe e foi iniciada pelo "
                    "controle de Produção",

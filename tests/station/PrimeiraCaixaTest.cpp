@@ -241,6 +241,8 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
     EXPECT_EQ(etiquetas[1], "CX " + segunda.toLatin1() + " 11,900 KG VAL 08/06/2026\r\n");
 }
 
+// A refused product stays refused after a good one: leaving the field again checks it again,
+// and neither the settled weight nor F5 issues a box of it (with the good one's tare).
 TEST_F(PrimeiraCaixaTest, AProductWithoutEanIsRefusedAndIssuesNoBox)
 {
     // The demo product without EAN, as an item of the demo order.
@@ -249,21 +251,47 @@ TEST_F(PrimeiraCaixaTest, AProductWithoutEanIsRefusedAndIssuesNoBox)
                   " prioridade_producao, id_parametro_lote, id_layout_exp)"
                   " select 1020, 100, sequencial_produto, 'A', 100, 'P', 2, 1, 1"
                   "   from norva_ven.produto where codigo_produto = '2001'");
+    const QString semEan = QStringLiteral("É necessário configurar o código EAN no Cadastro de "
+                                          "Produto!");
     test::BalancaDemo balanca("settle:12.5:1000000");
-    QString mostrada;
+    QStringList mostradas;
+    const auto responde = [&](QDialog& d) {
+        auto& m = static_cast<TF_ImpressaoEtiquetasMensagem&>(d);
+        mostradas << m.Panel1->text();
+        m.SpeedButton1->click();
+    };
     naEstacao([&](TF_ImpressaoEtiquetas& janela) {
-        RespostasModais::enfileira([&](QDialog& d) {
-            auto& m = static_cast<TF_ImpressaoEtiquetasMensagem&>(d);
-            mostrada = m.Panel1->text();
-            m.SpeedButton1->click();
-        });
-        ASSERT_NO_FATAL_FAILURE(test::entraProduto(janela, "2001", kEsperaMs));
-        EXPECT_EQ(mostrada, "É necessário configurar o código EAN no Cadastro de Produto!");
-        EXPECT_EQ(janela.focusWidget(), controle(janela, "Edit2"));
+        ASSERT_NO_FATAL_FAILURE(test::entraProduto(janela, "1001", kEsperaMs));
+        QWidget* produto = controle(janela, "Edit2");
+        produto->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return produto->hasFocus(); }, kEsperaMs));
+        RespostasModais::enfileira(responde);
+        QTest::keyClick(produto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(produto, QStringLiteral("2001"));
+        QTest::keyClick(produto, Qt::Key_Return);
+        EXPECT_EQ(mostradas, QStringList{semEan});
 
-        // The scale settles and the operator presses F5 anyway: nothing is issued.
+        // Back in the field, out of it and into it again.
+        ASSERT_TRUE(test::mostraAtiva(janela));
+        produto->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return produto->hasFocus(); }, kEsperaMs));
+        RespostasModais::enfileira(responde);
+        QTest::keyClick(produto, Qt::Key_Tab);
+        ASSERT_TRUE(test::mostraAtiva(janela));
+        produto->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return produto->hasFocus(); }, kEsperaMs));
+        EXPECT_EQ(mostradas, QStringList({semEan, semEan}));
+
+        // The scale settles and the operator presses F5 anyway: the confirmation refuses the
+        // product with the entry's message.
         balanca.simulador->inicia();
         tecla(janela, Qt::Key_F5);
+        auto* lampada = controle<QAbstractButton>(janela, "LedConfirma");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return lampada->isChecked() || textos().contains(semEan); }, kEsperaMs));
+        tecla(janela, Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return textos().contains(semEan); }, kEsperaMs))
+            << textos().join('|').toStdString();
     });
     EXPECT_EQ(caixas(), 0);
     EXPECT_TRUE(impressora.jobsSoFar().empty());

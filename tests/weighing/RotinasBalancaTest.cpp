@@ -375,22 +375,30 @@ TEST(RotinasBalancaTest, WeightFileLightsOnlyOnThreeEqualReadingsEndingWithTheLa
     }
 }
 
-// Net 1 kg or less never readies a brand scale while the weight check is on.
+// Net 1 kg or less never readies a brand scale while the weight check is on, also when the
+// subtraction leaves a binary fraction above it (2.200 - 1.200).
 TEST(RotinasBalancaTest, NetOfOneKilogramNeverReadiesUnderTheWeightCheck)
 {
-    for (Formato f : {T, B, D}) {
-        SCOPED_TRACE(nomeDoFormato(f));
-        Estacao e(f);
-        e.rotinas.estado().validaPesoMinimoMaximo = true;
-        e.rotinas.estado().p_tara = 0.5;
-        for (int i = 0; i < 4; ++i)
-            e.rotinas.leitura(quadro(f, 1.5, true));
-        EXPECT_EQ(e.painel.pronto, false);
-        EXPECT_EQ(e.painel.liquido, QStringLiteral("1.000"));
-        e.rotinas.leitura(quadro(f, 1.52, true));
-        e.rotinas.leitura(quadro(f, 1.52, true));
-        EXPECT_EQ(e.painel.pronto, true);
-        EXPECT_DOUBLE_EQ(e.rotinas.Peso_Gravar, 1.02);
+    struct Caso
+    {
+        double bruto;
+        double tara;
+    };
+    for (const Caso c : {Caso{1.5, 0.5}, Caso{2.2, 1.2}}) {
+        for (Formato f : {T, B, D}) {
+            SCOPED_TRACE(nomeDoFormato(f) + std::to_string(c.bruto));
+            Estacao e(f);
+            e.rotinas.estado().validaPesoMinimoMaximo = true;
+            e.rotinas.estado().p_tara = c.tara;
+            for (int i = 0; i < 4; ++i)
+                e.rotinas.leitura(quadro(f, c.bruto, true));
+            EXPECT_EQ(e.painel.pronto, false);
+            EXPECT_EQ(e.painel.liquido, QStringLiteral("1.000"));
+            e.rotinas.leitura(quadro(f, c.bruto + 0.02, true));
+            e.rotinas.leitura(quadro(f, c.bruto + 0.02, true));
+            EXPECT_EQ(e.painel.pronto, true);
+            EXPECT_DOUBLE_EQ(e.rotinas.Peso_Gravar, 1.02);
+        }
     }
 }
 
