@@ -75,6 +75,8 @@ public:
         if (!m_pausa) {
             m_pausa = new QTimer(this);
             m_pausa->setSingleShot(true);
+            // A coarse timer may end the pause up to 5% early.
+            m_pausa->setTimerType(Qt::PreciseTimer);
             connect(m_pausa, &QTimer::timeout, this, [this] { oculta(); });
         }
         m_pausa->start(ms);
