@@ -3,11 +3,11 @@
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <optional>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <libpq-fe.h>
+#include <optional>
 #include <thread>
 
 using namespace norva;
@@ -56,22 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         // ...a "$" after an identifier character continues the identifier...
         RewriteCase{"select ação$x$ :a", "select ação$x$ $1", {"a"}},
         // ...and "$n" glued to a word would be part of it.
-        RewriteCase{"case when c then:a else:b end", "case when c then $1 else $2 end",
-                    {"a", "b"}},
-        RewriteCase{"select x=:a, f(:b,:c), 1:d", "select x=$1, f($2,$3), 1 $4",
-                    {"a", "b", "c", "d"}}));
+        RewriteCase{"case when c then:a else:b end", "case when c then $1 else $2 end", {"a", "b"}},
+        RewriteCase{
+            "select x=:a, f(:b,:c), 1:d", "select x=$1, f($2,$3), 1 $4", {"a", "b", "c", "d"}}));
 
 class QueryTest : public DbTest
 {
-protected:
-    // A connection of the module's own enters the module's role, as the module's
-    // set-up does.
-    static void entraPapel(TDatabase& db)
-    {
-        TQuery q(db);
-        q.SQL() << QStringLiteral("SET ROLE NORVA_USER");
-        q.ExecSQL();
-    }
 };
 
 TEST_F(QueryTest, BindsEveryDeclaredType)
@@ -211,8 +201,7 @@ TEST_F(QueryTest, QueriesAndTransactionsTakeAnExplicitDatabase)
     // A database of its own, on a connection of its own: a query made on it goes there
     // whatever the thread's default name is.
     TDatabase propria(QStringLiteral("Propria"));
-    propria.open(scratch->operatorConnInfo());
-    entraPapel(propria);
+    propria.open(database->connInfo());
     TDatabase::setThreadDefaultName(QStringLiteral("Nenhuma"));
     {
         TQuery q(propria);
