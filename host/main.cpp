@@ -33,10 +33,10 @@ int main(int argc, char** argv)
     if (connInfo.isEmpty())
         return fail(QStringLiteral("no connection string (setting Host/ConnectionString)"));
     // The operator's own login proves who he is; the module works on its own session.
-    PGconn* login = PQconnectdb(connInfo.toUtf8().constData());
-    if (PQstatus(login) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(login)).trimmed();
-        PQfinish(login);
+    PGconn* operatorLogin = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(operatorLogin) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(operatorLogin)).trimmed();
+        PQfinish(operatorLogin);
         return fail(message);
     }
     PGconn* conn = nullptr;
@@ -44,21 +44,21 @@ int main(int argc, char** argv)
         ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
     try {
         conn = norva::abreSessaoModulo(
-            login, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
+            operatorLogin, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
         norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
-            conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(login))},
-                   {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(login))},
-                   {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(login))},
+            conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(operatorLogin))},
+                   {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(operatorLogin))},
+                   {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(operatorLogin))},
                    {QStringLiteral("DEFAULT COMPANY"), company},
                    {QStringLiteral("LANGUAGE"),
                     ModuleSettings::value(QStringLiteral("Host/Language"), QStringLiteral("1"))}});
     } catch (const norva::Exception& e) {
         PQfinish(conn);
-        PQfinish(login);
+        PQfinish(operatorLogin);
         return fail(e.message());
     }
-    PQfinish(login);
+    PQfinish(operatorLogin);
 
     const QString modulePath = ModuleSettings::value(
         QStringLiteral("Host/Module"),
