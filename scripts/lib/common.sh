@@ -9,6 +9,7 @@ NORVA_PACKAGES=(
     libpq-dev postgresql postgresql-client
     libcups2-dev cups cups-client cups-bsd
     libgtest-dev libgmock-dev libbenchmark-dev
+    libzint-dev libzxing-dev
     python3 socat
 )
 # The test command's own: the scripts' test lists the programs they start.

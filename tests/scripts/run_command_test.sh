@@ -127,7 +127,7 @@ grep -q '^NORVA_HOST_CONNECTIONSTRING=.*passfile=' <<<"$host_env" ||
     fail "host connection string without password file"
 
 # The demo terminal's devices, as the host finds them: its printer "PRINTER" is an emulator
-# that saves each label in var/labels/, its scale "SCALE" a pseudo-terminal.
+# that saves each label in var/labels/ with its preview, its scale "SCALE" a pseudo-terminal.
 printer=$(sed -n 's|^NORVA_DEVICES_PRINTER=tcp://127.0.0.1:\([0-9]*\)$|\1|p' <<<"$host_env")
 scale=$(sed -n 's/^NORVA_DEVICES_SCALE=//p' <<<"$host_env")
 grep -qx 'ClientName=ESTACAO01' <<<"$host_env" || fail "the host is not terminal ESTACAO01"
@@ -142,6 +142,8 @@ else
     printf 'CX TESTE\r\n' >"/dev/tcp/127.0.0.1/$printer" || fail "demo printer unreachable"
     label_saved() { grep -rlq $'^CX TESTE\r$' "$var/labels" 2>/dev/null; }
     wait_for 10 label_saved || fail "the demo printer kept no label in $var/labels"
+    preview_saved() { compgen -G "$var/labels/job-*.png" >/dev/null; }
+    wait_for 10 preview_saved || fail "the demo printer wrote no preview beside its label"
 fi
 
 # 2. A concurrent start says so in one line and leaves the first run as it was.

@@ -22,6 +22,11 @@ TEST(ToolsHelpTest, UsageAndExitCode)
         {NORVA_SCALE_SIMULATOR, {"--pty", "--script", "settle:1e300:1"}, 2, "out of range"},
         {NORVA_PRINTER_EMULATOR, {"--help"}, 0, "Folder for the received jobs (required)"},
         {NORVA_PRINTER_EMULATOR, {"--port", "0"}, 2, "--dir is required"},
+        {NORVA_PRINTER_EMULATOR, {"--dir", "/tmp", "--png", "--dpi", "5"}, 2, "bad --dpi"},
+        {NORVA_LABEL_PREVIEW, {"--help"}, 0, "The printer's dots per inch"},
+        {NORVA_LABEL_PREVIEW, {"only-one.prn"}, 2, "label"},
+        {NORVA_LABEL_PREVIEW, {"--dpi", "x", "a.prn", "a.png"}, 2, "bad --dpi"},
+        {NORVA_LABEL_PREVIEW, {"/nonexistent/a.prn", "a.png"}, 1, "/nonexistent/a.prn"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.programa, c.argumentos.join(' ')).toStdString());

@@ -285,16 +285,25 @@ void PrinterEmulator::receive(int client)
     ::close(client);
 }
 
+void PrinterEmulator::setOnSaved(
+    std::function<void(const QString& file, const QByteArray& job)> onSaved)
+{
+    m_onSaved = std::move(onSaved);
+}
+
+// Only this thread numbers and writes files, so the lock guards the job list alone.
 void PrinterEmulator::store(const QByteArray& job)
 {
+    if (!m_folder.isEmpty()) {
+        const QString path = QDir(m_folder).filePath(
+            QStringLiteral("job-%1.prn").arg(++m_lastFile, 6, 10, QLatin1Char('0')));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(job) == job.size() && file.flush() &&
+            m_onSaved)
+            m_onSaved(path, job);
+    }
     std::lock_guard guard(m_lock);
     m_jobs.push_back(job);
-    if (!m_folder.isEmpty()) {
-        QFile file(QDir(m_folder).filePath(
-            QStringLiteral("job-%1.prn").arg(++m_lastFile, 6, 10, QLatin1Char('0'))));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(job);
-    }
     m_arrived.notify_all();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     bool waitForConnections(int count, int timeoutMs = 10000) const;
     // Lets a held connection end as a normal job.
     void release();
+    // Called on the emulator's thread with each job saved to the folder, before the job
+    // counts as arrived. Set before the first job comes.
+    void setOnSaved(std::function<void(const QString& file, const QByteArray& job)> onSaved);
 
 private:
     void run();
@@ -89,6 +93,7 @@ private:
     bool m_held = false;
     int m_release[2] = {-1, -1};
     std::vector<int> m_ignored;
+    std::function<void(const QString&, const QByteArray&)> m_onSaved;
     std::thread m_thread;
 };
 
