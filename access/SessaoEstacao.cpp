@@ -16,13 +16,13 @@ QVariant valorAtual(const TQueryModel& modelo, int linha, const QString& campo)
 }
 
 // The user's lines of the company whose process type the user's rights allow (list 0 of
-// CLAUSULA_IN). USER is the session user: the module works under its own role.
+// CLAUSULA_IN). USER is the operator (norva.usuario()), not the module's login.
 const QString kCondicoesLinha = QStringLiteral(
     "  FROM NORVA_PCP.LINHA_PRODUCAO L, NORVA_FIS.EMPRESA E, NORVA_PCP.USUARIO_LINHA_PRODUCAO U"
     " WHERE L.CODIGO_EMPRESA = E.CODIGO_EMPRESA"
     "   AND NORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"
     "   AND L.ID_LINHA_PRODUCAO = U.ID_LINHA_PRODUCAO"
-    "   AND upper(U.USUARIO) = upper(TRIM(session_user))"
+    "   AND upper(U.USUARIO) = upper(TRIM(norva.usuario()))"
     "   AND l.codigo_empresa = :codigo_empresa"
     "   AND L.TIPO_PROCESSO IN (SELECT C.CARACTER FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 0)");
 
@@ -92,7 +92,7 @@ void TSessaoEstacao::carregaDireitos()
             << QStringLiteral(
                    "       f.imprimir_etiqueta_embutidos, f.imprimir_etiq_industrializado")
             << QStringLiteral("  FROM norva_rh.funcionario f")
-            << QStringLiteral(" WHERE upper(f.username) = upper(session_user)");
+            << QStringLiteral(" WHERE upper(f.username) = upper(norva.usuario())");
     q.Open();
     LimpaClausulaIn(0);
     if (q.Eof())
@@ -224,7 +224,7 @@ bool TSessaoEstacao::localizaLocalProducao()
             << QStringLiteral(" WHERE p.Id_Parametros = lu.id_parametros")
             << QStringLiteral("   AND lu.Id_Local_Producao = l.Id_Local_Producao")
             << QStringLiteral("   AND p.codigo_empresa = :codigo_empresa")
-            << QStringLiteral("   AND upper(lu.usuario) = upper(session_user)")
+            << QStringLiteral("   AND upper(lu.usuario) = upper(norva.usuario())")
             << QStringLiteral(" ORDER BY l.id_local_producao");
         q.ParamByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
         q.Open();
@@ -258,7 +258,7 @@ void TSessaoEstacao::abreDireitosEstorno()
     q.SQL() << QStringLiteral("SELECT /*PRG# 4901*/ p.codigo_empresa, p.tipo_permissao_estorno,")
             << QStringLiteral("       p.forma_leitura, p.usuario")
             << QStringLiteral("  FROM norva_pcp.parametro_usuario_estorno p")
-            << QStringLiteral(" WHERE upper(p.usuario) = upper(session_user)")
+            << QStringLiteral(" WHERE upper(p.usuario) = upper(norva.usuario())")
             << QStringLiteral("   and p.codigo_empresa = :codigo_empresa");
     q.ParamByName(QStringLiteral("codigo_empresa")).setAsFloat(empresaLinha());
     q.Open();

@@ -38,9 +38,9 @@ QString RetornaNomeEmpresa(double codigoEmpresa)
 
 QString RetornaUsuario()
 {
-    // Oracle's USER is the session's login, whatever role was entered since.
+    // Oracle's USER: the operator, not the module's login the session runs under.
     TQuery q;
-    q.SQL() << QStringLiteral("select session_user \"USER\" from dual");
+    q.SQL() << QStringLiteral("select norva.usuario() \"USER\" from dual");
     q.Open();
     return q.FieldByName(QStringLiteral("USER")).asString();
 }

@@ -32,31 +32,33 @@ int main(int argc, char** argv)
     const QString connInfo = ModuleSettings::value(QStringLiteral("Host/ConnectionString"));
     if (connInfo.isEmpty())
         return fail(QStringLiteral("no connection string (setting Host/ConnectionString)"));
-    PGconn* conn = PQconnectdb(connInfo.toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
+    // The operator's own login proves who he is; the module works on its own session.
+    PGconn* operatorLogin = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(operatorLogin) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(operatorLogin)).trimmed();
+        PQfinish(operatorLogin);
         return fail(message);
     }
-    PQsetClientEncoding(conn, "UTF8");
-
+    PGconn* conn = nullptr;
     const QString company =
         ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
     try {
-        // As the ERP does: its operator's login enters the module's role first.
-        norva::enterModuleRole(conn, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
+        conn = norva::abreSessaoModulo(
+            operatorLogin, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
         norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
-            conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(conn))},
-                   {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(conn))},
-                   {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(conn))},
+            conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(operatorLogin))},
+                   {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(operatorLogin))},
+                   {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(operatorLogin))},
                    {QStringLiteral("DEFAULT COMPANY"), company},
                    {QStringLiteral("LANGUAGE"),
                     ModuleSettings::value(QStringLiteral("Host/Language"), QStringLiteral("1"))}});
     } catch (const norva::Exception& e) {
         PQfinish(conn);
+        PQfinish(operatorLogin);
         return fail(e.message());
     }
+    PQfinish(operatorLogin);
 
     const QString modulePath = ModuleSettings::value(
         QStringLiteral("Host/Module"),

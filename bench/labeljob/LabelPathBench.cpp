@@ -12,6 +12,7 @@
 #include "Mensagens.h"
 #include "PrinterEmulator.h"
 #include "Query.h"
+#include "SessionSetup.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -107,7 +108,15 @@ public:
             "create table public.bench_commit (n int);"
             "grant insert on public.bench_commit to public;"
             "analyze;");
-        m_operador = conecta(operador());
+        // The operator's login proves who he is; the module works on its own session.
+        PGconn* login = conecta(operador());
+        try {
+            m_operador = abreSessaoModulo(login, env("NORVA_DATABASE_ROLEPASSWORD"));
+        } catch (...) {
+            PQfinish(login);
+            throw;
+        }
+        PQfinish(login);
         m_db = std::make_unique<TDatabase>(TDatabase::moduleName());
         m_db->adoptHandle(m_operador);
     }

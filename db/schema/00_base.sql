@@ -2,27 +2,19 @@
 -- Oracle's NUMBER is numeric, VARCHAR2 varchar, DATE timestamp(0).
 -- Loaded by a superuser, file by file in name order; every file can run again.
 
--- norva_user: the module's role, entered with SET ROLE. Operator login roles are its
--- members with NOINHERIT: their own login touches none of the module's tables.
--- norva_seguranca: owns the role password and the function that checks it; neither a
--- superuser nor a login.
+-- norva_user: the module's login. Its password is the role password (a SCRAM verifier the
+-- roles file writes), so only a session that proved that password to the server reaches
+-- the module's tables. Nobody is its member: an operator's own login reaches none of them,
+-- whatever role he tries to enter. The module's sessions name their operator in the
+-- setting norva.usuario (see norva.usuario()).
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_user') THEN
-        CREATE ROLE norva_user NOLOGIN;
-    END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_seguranca') THEN
-        CREATE ROLE norva_seguranca NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT;
+        CREATE ROLE norva_user LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT;
     END IF;
 END
 $$;
-
--- Salted password hashes (crypt with a Blowfish salt), in a schema of their own so that
--- the check below can name them without a search path.
-CREATE SCHEMA IF NOT EXISTS norva_cripto;
-CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA norva_cripto;
-REVOKE ALL ON SCHEMA norva_cripto FROM PUBLIC;
-GRANT USAGE ON SCHEMA norva_cripto TO norva_seguranca;
+ALTER ROLE norva_user LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION NOBYPASSRLS;
 
 CREATE SCHEMA IF NOT EXISTS norva;
 CREATE SCHEMA IF NOT EXISTS norva_pcp;
@@ -150,42 +142,40 @@ LANGUAGE sql AS $$
     SELECT NULL::void;
 $$;
 
--- The role password of NORVA_USER, kept as a salted hash (crypt with a Blowfish salt).
--- Table and check belong to norva_seguranca, which is not a superuser; the check runs
--- as its owner with a fixed search path and names everything with its schema. A wrong
--- password is an error.
-CREATE TABLE IF NOT EXISTS norva.senha_papel (
-    papel varchar(30) PRIMARY KEY,
-    hash  text NOT NULL
-);
+-- Who works on the session: the operator the module's login step named (norva.usuario,
+-- set at connection start) on a session of the module's login, the session's login on any
+-- other. The module's login without an operator is an error, never its own name.
+CREATE OR REPLACE FUNCTION norva.usuario() RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_operador text := nullif(current_setting('norva.usuario', true), '');
+BEGIN
+    IF session_user::text <> 'norva_user' THEN
+        RETURN session_user::text;
+    END IF;
+    IF v_operador IS NULL THEN
+        RAISE EXCEPTION 'ORA-01017: sessão do módulo sem operador (norva.usuario)'
+            USING ERRCODE = '28000';
+    END IF;
+    RETURN v_operador;
+END
+$$;
+
+-- Loads before the role password became norva_user's own kept a hash of it, a check and
+-- their owner: dropped (another database of the cluster may still hold the owner).
+DROP FUNCTION IF EXISTS norva.confere_senha_papel(text);
+DROP TABLE IF EXISTS norva.senha_papel;
+DROP SCHEMA IF EXISTS norva_cripto CASCADE;
 DO $$
 BEGIN
-    -- An older load kept an unsalted SHA-256 here: dropped, the roles file writes it anew.
-    IF (SELECT data_type FROM information_schema.columns
-         WHERE table_schema = 'norva' AND table_name = 'senha_papel'
-           AND column_name = 'hash') = 'bytea' THEN
-        DELETE FROM norva.senha_papel;
-        ALTER TABLE norva.senha_papel ALTER COLUMN hash TYPE text USING NULL;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'norva_seguranca') THEN
+        REVOKE ALL ON SCHEMA norva FROM norva_seguranca;
+        DROP ROLE norva_seguranca;
     END IF;
+EXCEPTION WHEN dependent_objects_still_exist THEN
+    NULL;
 END
 $$;
-ALTER TABLE norva.senha_papel OWNER TO norva_seguranca;
-REVOKE ALL ON norva.senha_papel FROM PUBLIC;
-GRANT USAGE ON SCHEMA norva TO norva_seguranca;
-
-CREATE OR REPLACE FUNCTION norva.confere_senha_papel(p_senha text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    v_hash text;
-BEGIN
-    SELECT s.hash INTO v_hash FROM norva.senha_papel s WHERE s.papel = 'NORVA_USER';
-    IF v_hash IS NULL OR p_senha IS NULL
-       OR norva_cripto.crypt(p_senha, v_hash) IS DISTINCT FROM v_hash THEN
-        RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para a função NORVA_USER';
-    END IF;
-END
-$$;
-ALTER FUNCTION norva.confere_senha_papel(text) OWNER TO norva_seguranca;
 
 -- User messages for raw error texts.
 CREATE TABLE IF NOT EXISTS norva.mensagem_erro (

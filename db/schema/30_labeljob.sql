@@ -264,7 +264,10 @@ ALTER TABLE norva_pcp.lote_entrada
     ADD COLUMN IF NOT EXISTS tara_total_vara numeric,
     ADD COLUMN IF NOT EXISTS peso_recipiente numeric,
     ADD COLUMN IF NOT EXISTS id_recepcao_origem numeric,
-    ADD COLUMN IF NOT EXISTS segunda_via numeric(1) DEFAULT 0;
+    ADD COLUMN IF NOT EXISTS segunda_via numeric(1) DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS usuario varchar(30);
+-- Set apart, so that boxes older than the column keep no name rather than the loader's.
+ALTER TABLE norva_pcp.lote_entrada ALTER COLUMN usuario SET DEFAULT norva.usuario();
 CREATE INDEX IF NOT EXISTS lote_entrada_numero_caixa ON norva_pcp.lote_entrada (numero_caixa);
 CREATE INDEX IF NOT EXISTS lote_entrada_tabela_pcp ON norva_pcp.lote_entrada (id_tabela_pcp);
 
@@ -407,9 +410,10 @@ CREATE TABLE IF NOT EXISTS norva_pcp.lote_entrada_nao_impresso (
     id_lote_entrada numeric NOT NULL,
     numero_caixa    varchar(30),
     motivo          varchar(4000),
-    usuario         varchar(30) NOT NULL DEFAULT session_user,
+    usuario         varchar(30) NOT NULL DEFAULT norva.usuario(),
     data            timestamp(0) NOT NULL DEFAULT localtimestamp(0)
 );
+ALTER TABLE norva_pcp.lote_entrada_nao_impresso ALTER COLUMN usuario SET DEFAULT norva.usuario();
 
 CREATE OR REPLACE FUNCTION norva_pcp.pkg_lote_entrada__registra_nao_impresso() RETURNS trigger
 LANGUAGE plpgsql AS $$

@@ -35,7 +35,7 @@ ALTER TABLE norva_pcp.lote_entrada
     ADD COLUMN IF NOT EXISTS expedido numeric(1) DEFAULT 0,
     ADD COLUMN IF NOT EXISTS cancelado numeric(1) DEFAULT 0,
     ADD COLUMN IF NOT EXISTS id_item_pedido_lote numeric,
-    ADD COLUMN IF NOT EXISTS usuario_criacao varchar(30) DEFAULT session_user;
+    ADD COLUMN IF NOT EXISTS usuario_criacao varchar(30) DEFAULT norva.usuario();
 CREATE INDEX IF NOT EXISTS segunda_via_lote_entrada ON norva_pcp.segunda_via (id_lote_entrada);
 
 -- The station kind an order is made for (the line's process type).

@@ -205,7 +205,7 @@ RETURNING id_lote_entrada)");
                     << QStringLiteral("      (nextval('norva_pcp.sq_producao_automatica'), "
                                       ":id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, ")
                     << QStringLiteral(
-                           "       :data_producao, norva.sysdate(), session_user, :string_plc, "
+                           "       :data_producao, norva.sysdate(), norva.usuario(), :string_plc, "
                            ":mensagem_erro, :id_tabela_pcp, :origem_automatica)");
             i.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(e.idLinhaProducao);
             i.ParamByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(e.PreEtiquetaID);
@@ -320,7 +320,7 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate(const TEtiqueta& etq)
     q.SQL() << QStringLiteral(R"( WITH segunda AS (
    UPDATE NORVA_PEC.REGISTRO_ABATE
       SET SEGUNDA_VIA = 1,
-          USUARIO_SEGUNDA_VIA = TRIM(SESSION_USER)
+          USUARIO_SEGUNDA_VIA = TRIM(NORVA.USUARIO())
     WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4)
       AND DATA_ABATE     = :DATA_ABATE
       AND CODIGO_EMPRESA = :CODIGO_EMPRESA

@@ -124,10 +124,10 @@ norva_schema_stamp() {
 
 # norva_load_schema DATA_DIR PORT DB OPERATOR_PASSWORD ROLE_PASSWORD [demo] [STAMP]
 # One psql for all files, NOTICEs kept out. Secrets reach psql through its environment, never
-# its command line; the operator's password goes as a SCRAM verifier, so the server never
-# sees it in the clear. STAMP goes in the database's comment, last.
+# its command line; the operator's and the role password go as SCRAM verifiers, so the
+# server never sees them in the clear. STAMP goes in the database's comment, last.
 norva_load_schema() {
-    local data=$1 port=$2 db=$3 op=$4 role=$5 demo=${6:-} stamp=${7:-} verifier f
+    local data=$1 port=$2 db=$3 op=$4 role=$5 demo=${6:-} stamp=${7:-} verifier role_verifier f
     local args=()
     for f in "$NORVA_ROOT"/db/schema/*.sql; do args+=(-f "$f"); done
     args+=(-c '\getenv operator_password NORVA_LOAD_OPERATOR_PASSWORD'
@@ -138,7 +138,8 @@ norva_load_schema() {
     fi
     [ -n "$stamp" ] && args+=(-v "stamp=$stamp" -f -)
     verifier=$(NORVA_SECRET=$op norva_scram_verifier) || return 1
-    NORVA_LOAD_OPERATOR_PASSWORD=$verifier NORVA_LOAD_ROLE_PASSWORD=$role \
+    role_verifier=$(NORVA_SECRET=$role norva_scram_verifier) || return 1
+    NORVA_LOAD_OPERATOR_PASSWORD=$verifier NORVA_LOAD_ROLE_PASSWORD=$role_verifier \
         PGOPTIONS="-c client_min_messages=warning" \
         norva_psql "$data" "$port" "$db" "${args[@]}" >/dev/null \
         <<<"SELECT format('COMMENT ON DATABASE %I IS %L', current_database(), :'stamp') \\gexec"

@@ -9,7 +9,7 @@ bool permiteAlterarDataImpressa()
     TQuery q;
     q.SQL() << QStringLiteral("SELECT /*PRG# 4902*/ PERMITE_ALTERAR_DATA_IMPRESSA FROM "
                               "NORVA_RH.FUNCIONARIO")
-            << QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(session_user)");
+            << QStringLiteral(" WHERE UPPER(USERNAME) = UPPER(norva.usuario())");
     q.Open();
     return !q.Eof() &&
            q.FieldByName(QStringLiteral("PERMITE_ALTERAR_DATA_IMPRESSA")).asFloat() == 1;

@@ -152,7 +152,7 @@ bool TLotesEstacao::podeAlterarLote()
     q.SQL() << u"SELECT /*PRG# 4902*/ PERMITE_REIMPRESSAO_ETIQUETAS,"_s
             << u"       PERMITE_ALTERAR_LOTE_IMP_EQTA,"_s << u"       SOLICITA_SENHA_ALTERA_LOTE"_s
             << u"  FROM NORVA_RH.FUNCIONARIO "_s
-            << u" WHERE UPPER(USERNAME) = UPPER(session_user)"_s;
+            << u" WHERE UPPER(USERNAME) = UPPER(norva.usuario())"_s;
     q.Open();
     if (q.Eof())
         return false;

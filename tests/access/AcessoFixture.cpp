@@ -2,7 +2,6 @@
 
 #include "Mensagens.h"
 #include "Modal.h"
-#include "SessionSetup.h"
 
 #include <QDialog>
 #include <atomic>
@@ -15,8 +14,8 @@ PapelTeste::PapelTeste(const ScratchDatabase& banco, const QString& senha) : m_b
 {
     static std::atomic<int> contador{0};
     m_nome = QStringLiteral("T14_%1_%2").arg(getpid()).arg(contador++);
-    m_banco.exec(QStringLiteral("DO $b$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L "
-                                "NOINHERIT IN ROLE norva_user', '%1', $s$%2$s$); END $b$")
+    m_banco.exec(QStringLiteral("DO $b$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L',"
+                                " '%1', $s$%2$s$); END $b$")
                      .arg(m_nome, senha));
 }
 
@@ -50,9 +49,8 @@ void AcessoTest::SetUp()
                                  "update norva_pcp.parametro_usuario_estorno set usuario = '%1';"
                                  "update norva_pcp.parametro_lote_usuario set usuario = '%1'")
                       .arg(papel->nome()));
-    conexao = connectOrFail(scratch->connInfoAs(papel->nome(), QString::fromLatin1(kSenha)));
-    // As the host leaves it: the operator's login under the module's role.
-    enterModuleRole(conexao, qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD"));
+    // As the host leaves it: the module's session for the operator's login.
+    conexao = connectAsHost(scratch->connInfoAs(papel->nome(), QString::fromLatin1(kSenha)));
     database = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
     database->adoptHandle(conexao);
     auto registro = mensagens;

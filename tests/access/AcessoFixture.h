@@ -10,8 +10,8 @@
 
 namespace norva::test {
 
-// A login role of the test's own, an operator like the demo one (it reaches the module's
-// tables through SET ROLE), with the password given; dropped with the object. Roles belong to the
+// A login role of the test's own, an operator like the demo one (the module's session is
+// opened for it), with the password given; dropped with the object. Roles belong to the
 // whole server: the name is unique per run.
 class PapelTeste
 {

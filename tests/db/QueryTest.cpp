@@ -65,15 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class QueryTest : public DbTest
 {
-protected:
-    // A connection of the module's own enters the module's role, as the module's
-    // set-up does.
-    static void entraPapel(TDatabase& db)
-    {
-        TQuery q(db);
-        q.SQL() << QStringLiteral("SET ROLE NORVA_USER");
-        q.ExecSQL();
-    }
 };
 
 TEST_F(QueryTest, BindsEveryDeclaredType)
@@ -213,8 +204,7 @@ TEST_F(QueryTest, QueriesAndTransactionsTakeAnExplicitDatabase)
     // A database of its own, on a connection of its own: a query made on it goes there
     // whatever the thread's default name is.
     TDatabase propria(QStringLiteral("Propria"));
-    propria.open(scratch->operatorConnInfo());
-    entraPapel(propria);
+    propria.open(database->connInfo());
     TDatabase::setThreadDefaultName(QStringLiteral("Nenhuma"));
     {
         TQuery q(propria);

@@ -1,5 +1,6 @@
-// The schema's security: what an operator's own login may do, the one-row DUAL, the role
-// password and its check, and rows private to a session.
+// The schema's security: what an operator's own login may do, the module's session and the
+// role password, who it records, the conversion of older loads, the one-row DUAL, and rows
+// private to a session.
 
 #include "Exceptions.h"
 #include "Norva.h"
@@ -7,10 +8,13 @@
 #include "SessionSetup.h"
 #include "TestDatabase.h"
 
+#include <cstring>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 using namespace norva;
 using norva::test::DbTest;
+using norva::test::ScratchDatabase;
 
 namespace {
 
@@ -33,32 +37,159 @@ class SecurityTest : public DbTest
 {
 };
 
-TEST_F(SecurityTest, AnOperatorsOwnLoginCannotTouchTheModuleTables)
+TEST_F(SecurityTest, AnOperatorsOwnLoginReachesNoModuleTableWhateverRoleHeTries)
 {
     scratch->exec("insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (1, 10)");
-    EXPECT_EQ(scratch->scalar("select rolinherit::text from pg_roles where rolname = 'OPERADOR'")
-                  .toString(),
-              "false");
     PGconn* login = norva::test::connectOrFail(scratch->operatorConnInfo());
-    EXPECT_EQ(estado(login, "insert into norva_pcp.lote_entrada (id_lote_entrada, peso)"
-                            " values (2, 20)"),
-              "42501");
-    EXPECT_EQ(estado(login, "delete from norva_pcp.lote_entrada"), "42501");
-    EXPECT_EQ(estado(login, "select * from norva_pcp.lote_entrada"), "42501");
-    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 1);
-    // A wrong role password leaves the login as it was.
-    try {
-        enterModuleRole(login, "ERRADA");
-        ADD_FAILURE() << "a wrong role password was accepted";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith("ORA-01979")) << e.message().toStdString();
+    // Every role of the server he might switch to, the module's login first.
+    PGresult* r = PQexec(login, "select rolname from pg_roles where rolname <> session_user"
+                                " order by rolname <> 'norva_user', rolname");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    ASSERT_GT(PQntuples(r), 1);
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "norva_user");
+    for (int i = 0; i < PQntuples(r); ++i) {
+        char* papel = PQescapeIdentifier(login, PQgetvalue(r, i, 0), strlen(PQgetvalue(r, i, 0)));
+        for (const char* troca : {"set role %1", "set session authorization %1"}) {
+            const QString sql = QString::fromLatin1(troca).arg(QString::fromUtf8(papel));
+            const QString falha = estado(login, sql.toUtf8().constData());
+            // A role another test dropped meanwhile cannot be entered either.
+            EXPECT_TRUE(falha == "42501" || (i > 0 && falha == "42704")) << sql.toStdString();
+        }
+        PQfreemem(papel);
     }
-    EXPECT_EQ(estado(login, "delete from norva_pcp.lote_entrada"), "42501");
-    // Once the role is entered, the module's work is allowed.
-    enterModuleRole(login, qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD"));
-    EXPECT_EQ(estado(login, "delete from norva_pcp.lote_entrada"), "");
-    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
+    PQclear(r);
+    // Naming himself an operator on his own session changes nothing.
+    EXPECT_EQ(estado(login, "set norva.usuario = 'OPERADOR'"), "");
+    for (const char* sql :
+         {"select * from norva_pcp.lote_entrada",
+          "insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (2, 20)",
+          "update norva_pcp.lote_entrada set peso = 0", "delete from norva_pcp.lote_entrada",
+          "select * from norva.norva_session", "select * from norva.clausula_in",
+          "select norva.usuario()"})
+        EXPECT_EQ(estado(login, sql), "42501") << sql;
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada where peso = 10"), 1);
     PQfinish(login);
+    // Nor does his password open the module's login.
+    PGconn* comoModulo =
+        PQconnectdb(scratch->connInfoAs("norva_user", ScratchDatabase::operatorPassword())
+                        .toUtf8()
+                        .constData());
+    EXPECT_NE(PQstatus(comoModulo), CONNECTION_OK);
+    PQfinish(comoModulo);
+}
+
+TEST_F(SecurityTest, TheModulesSessionNeedsTheRolePasswordAndTouchesNothingWithoutIt)
+{
+    const QString senha = qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD");
+    PGconn* login = norva::test::connectOrFail(scratch->operatorConnInfo());
+    for (const QString& errada :
+         {QString(), QStringLiteral("ERRADA"), senha + "X", senha.toLower()}) {
+        try {
+            PQfinish(abreSessaoModulo(login, errada));
+            ADD_FAILURE() << "role password accepted: '" << errada.toStdString() << "'";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains("NORVA_USER")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Database/RolePassword")) << e.message().toStdString();
+            if (!errada.isEmpty())
+                EXPECT_FALSE(e.message().contains(errada)) << "the password was shown";
+        }
+    }
+    PGconn* modulo = abreSessaoModulo(login, senha);
+    EXPECT_TRUE(PQconnectionUsedPassword(modulo));
+    EXPECT_STREQ(PQuser(modulo), "norva_user");
+    PQfinish(modulo);
+    PQfinish(login);
+    // The module's login is no one's role to enter, and keeps its password as a verifier.
+    EXPECT_EQ(scratch->count("select count(*) from pg_auth_members"
+                             " where roleid = 'norva_user'::regrole"),
+              0);
+    const QString verificador =
+        scratch->scalar("select rolpassword from pg_authid where rolname = 'norva_user'")
+            .toString();
+    EXPECT_TRUE(verificador.startsWith("SCRAM-SHA-256$")) << verificador.toStdString();
+    EXPECT_FALSE(verificador.contains(senha));
+}
+
+TEST_F(SecurityTest, TheModulesSessionNamesTheOperatorItWasOpenedFor)
+{
+    // The host's session: the module's login, the operator everywhere a user is recorded.
+    TQuery q;
+    q.SQL() << "select session_user, norva.usuario() from dual";
+    q.Open();
+    EXPECT_EQ(q.Fields(0).asString(), "norva_user");
+    EXPECT_EQ(q.Fields(1).asString(), "OPERADOR");
+    EXPECT_EQ(RetornaUsuario(), "OPERADOR");
+    TQuery caixa;
+    caixa.SQL() << "insert into norva_pcp.lote_entrada (id_lote_entrada, peso) values (7, 1)";
+    caixa.ExecSQL();
+    EXPECT_EQ(scratch
+                  ->scalar("select usuario from norva_pcp.lote_entrada"
+                           " where id_lote_entrada = 7")
+                  .toString(),
+              "OPERADOR");
+
+    // A name libpq would split at its blank or backslash reaches the setting whole.
+    const QString nome = QStringLiteral("Op Teste\\%1").arg(getpid());
+    scratch->exec(QStringLiteral("create role \"%1\" login password '%2'")
+                      .arg(nome, ScratchDatabase::operatorPassword()));
+    PGconn* outro = norva::test::connectAsHost(
+        QStringLiteral("%1 user='%2'")
+            .arg(scratch->operatorConnInfo(), QString(nome).replace("\\", "\\\\")));
+    PGresult* r = PQexec(outro, "select norva.usuario()");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 0)), nome);
+    PQclear(r);
+    PQfinish(outro);
+    scratch->exec(QStringLiteral("drop role \"%1\"").arg(nome));
+
+    // The module's login opened without an operator records no one.
+    PGconn* semOperador = norva::test::connectOrFail(
+        scratch->connInfoAs("norva_user", qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD")));
+    EXPECT_EQ(estado(semOperador, "select norva.usuario()"), "28000");
+    EXPECT_EQ(
+        estado(semOperador, "insert into norva_pcp.lote_entrada (id_lote_entrada) values (8)"),
+        "28000");
+    PQfinish(semOperador);
+}
+
+TEST_F(SecurityTest, AnOlderDatabaseConvertsWhenTheSchemaIsLoadedAgain)
+{
+    // What an older load left: operators as members of the module's role, the role
+    // password's hash table, its check and their owner.
+    const QString antigo = QStringLiteral("T25_%1").arg(getpid());
+    scratch->exec(
+        QStringLiteral("create role \"%1\" login noinherit password '%2' in role norva_user")
+            .arg(antigo, ScratchDatabase::operatorPassword()));
+    scratch->exec("do $$ begin if not exists (select 1 from pg_roles where rolname ="
+                  " 'norva_seguranca') then create role norva_seguranca nologin; end if; end $$");
+    scratch->exec("create table norva.senha_papel (papel varchar(30) primary key, hash text);"
+                  "alter table norva.senha_papel owner to norva_seguranca;"
+                  "grant usage on schema norva to norva_seguranca;"
+                  "create function norva.confere_senha_papel(p_senha text) returns void"
+                  " language sql as 'select null::void';"
+                  "alter function norva.confere_senha_papel(text) owner to norva_seguranca;"
+                  "alter table norva_pcp.lote_entrada drop column usuario");
+    scratch->exec("insert into norva_pcp.lote_entrada (id_lote_entrada) values (1)");
+
+    scratch->recarregaEsquema();
+    EXPECT_EQ(scratch->count("select count(*) from pg_auth_members"
+                             " where roleid = 'norva_user'::regrole"),
+              0);
+    EXPECT_EQ(scratch->count("select count(*) from pg_roles where rolname = 'norva_seguranca'"), 0);
+    EXPECT_TRUE(scratch->scalar("select to_regclass('norva.senha_papel')::text").isNull());
+    EXPECT_TRUE(scratch->scalar("select to_regprocedure('norva.confere_senha_papel(text)')::text")
+                    .isNull());
+    // Boxes older than the user column name no one, not the loader.
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada where usuario is null"),
+              1);
+    // The former member's own login is now as bare as any operator's.
+    PGconn* login = norva::test::connectOrFail(
+        scratch->connInfoAs(antigo, ScratchDatabase::operatorPassword()));
+    EXPECT_EQ(estado(login, "set role norva_user"), "42501");
+    PQfinish(login);
+    scratch->exec(QStringLiteral("drop role \"%1\"").arg(antigo));
+    // The module still works on its session.
+    EXPECT_EQ(RetornaUsuario(), "OPERADOR");
 }
 
 TEST_F(SecurityTest, DualCannotBeWritten)
@@ -84,21 +215,8 @@ TEST_F(SecurityTest, DualCannotBeWritten)
     EXPECT_EQ(ProximoSequencial("norva_pcp.sq_teste_dual"), 2.0);
 }
 
-TEST_F(SecurityTest, TheRolePasswordIsASaltedHashCheckedByANonSuperuser)
+TEST_F(SecurityTest, DefinerRoutinesRunAsNoSuperuserWithAPathOfTheirOwn)
 {
-    const QString hash =
-        scratch->scalar("select hash from norva.senha_papel where papel = 'NORVA_USER'").toString();
-    EXPECT_TRUE(hash.startsWith("$2a$")) << hash.toStdString(); // Blowfish crypt
-    const QString senha = qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD");
-    EXPECT_FALSE(hash.contains(senha));
-    EXPECT_NE(hash, scratch->scalar("select encode(sha256(convert_to('" + senha +
-                                    "', 'UTF8')), 'hex')")
-                        .toString());
-    // The same password hashed again gets another salt.
-    EXPECT_NE(hash, scratch->scalar("select norva_cripto.crypt('" + senha +
-                                    "', norva_cripto.gen_salt('bf', 8))")
-                        .toString());
-
     // Every SECURITY DEFINER routine of the schema: owned by a role that is not a
     // superuser, with a search path of its own.
     const int definers = scratch->count(
@@ -113,16 +231,6 @@ TEST_F(SecurityTest, TheRolePasswordIsASaltedHashCheckedByANonSuperuser)
                   "   and exists (select 1 from unnest(p.proconfig) c"
                   "                where c = 'search_path=pg_catalog, pg_temp')"),
               definers);
-    EXPECT_EQ(scratch->scalar("select r.rolname from pg_proc p join pg_roles r on r.oid ="
-                              " p.proowner where p.oid ="
-                              " 'norva.confere_senha_papel(text)'::regprocedure")
-                  .toString(),
-              "norva_seguranca");
-
-    // The module's role cannot read the hash.
-    TQuery q;
-    q.SQL() << "select hash from norva.senha_papel";
-    EXPECT_THROW(q.Open(), EDatabaseError);
 }
 
 TEST_F(SecurityTest, ASessionNeverReadsTheRowsOfADeadBackendWithItsPid)

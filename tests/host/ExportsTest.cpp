@@ -54,6 +54,32 @@ TEST(HostProgramTest, TheExportOpensTheLoginWindowOfTheDemoOperator)
     host.waitForFinished();
 }
 
+TEST(HostProgramTest, AWrongOrMissingRolePasswordStopsWithAClearMessageAndTouchesNothing)
+{
+    ScratchDatabase scratch;
+    scratch.carregaDemo();
+    const QString senha = qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD");
+    for (const QString& errada : {QString(), QStringLiteral("ERRADA"), senha + "X"}) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NORVA_HOST_CONNECTIONSTRING", scratch.operatorConnInfo());
+        env.insert("NORVA_DATABASE_ROLEPASSWORD", errada);
+        env.insert("NORVA_SETTINGS", "/nonexistent/norva.ini");
+        host.setProcessEnvironment(env);
+        host.start(NORVA_HOST_PATH, {});
+        ASSERT_TRUE(host.waitForFinished(60000));
+        EXPECT_EQ(host.exitCode(), 1);
+        const QString erro = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_TRUE(erro.contains("norva_host: A sessão do módulo (papel NORVA_USER) não foi"
+                                  " aberta"))
+            << erro.toStdString();
+        if (!errada.isEmpty())
+            EXPECT_FALSE(erro.contains(errada)) << "the password was shown";
+    }
+    EXPECT_EQ(scratch.count("select count(*) from norva.norva_session_dados"), 0);
+    EXPECT_EQ(scratch.count("select count(*) from norva.clausula_in_dados"), 0);
+}
+
 TEST(HostProgramTest, ABadConnectionStringIsReported)
 {
     QProcess host;

@@ -201,7 +201,7 @@ TEST_F(SessionSetupTest, OwnConnectionsRunTheAfterConnectSequence)
     database->setParams({"DEFAULT COMPANY=4"});
     auto own = openConnectionLike(*database, "Job_1");
     TQuery q("job_1");
-    q.SQL() << "select current_user, session_user, norva.pkg_norva__get_empresa(),"
+    q.SQL() << "select session_user, norva.usuario(), norva.pkg_norva__get_empresa(),"
                " current_setting('DateStyle') from dual";
     q.Open();
     EXPECT_EQ(q.Fields(0).asString(), "norva_user");
@@ -220,11 +220,19 @@ TEST_F(SessionSetupTest, CompanyFallsBackToOne)
     EXPECT_EQ(q.Fields(0).asInteger(), 1);
 }
 
-TEST_F(SessionSetupTest, AWrongRolePasswordFailsTheConnection)
+TEST_F(SessionSetupTest, OnlyACopyOfTheModulesSessionIsSetUp)
 {
-    qputenv("NORVA_DATABASE_ROLEPASSWORD_SAVED", qgetenv("NORVA_DATABASE_ROLEPASSWORD"));
-    qputenv("NORVA_DATABASE_ROLEPASSWORD", "WRONG");
-    EXPECT_THROW(openConnectionLike(*database, "Job_3"), EDatabaseError);
-    qputenv("NORVA_DATABASE_ROLEPASSWORD", qgetenv("NORVA_DATABASE_ROLEPASSWORD_SAVED"));
+    // A database that adopted an operator's own login: a copy of it is no module session.
+    PGconn* login = norva::test::connectOrFail(scratch->operatorConnInfo());
+    TDatabase operador("Operador");
+    operador.adoptHandle(login);
+    try {
+        openConnectionLike(operador, "Job_3");
+        ADD_FAILURE() << "a copy of an operator's login was set up";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("NORVA_USER")) << e.message().toStdString();
+    }
     EXPECT_EQ(TDatabase::find("Job_3"), nullptr);
+    operador.disconnect();
+    PQfinish(login);
 }

@@ -6,7 +6,6 @@
 #include "EtiquetasPendentes.h"
 #include "EtiquetasPendentesJanela.h"
 #include "JobPrintFixture.h"
-#include "SessionSetup.h"
 #include "TrabalhadorEtiquetas.h"
 
 #include <QProcess>
@@ -296,9 +295,8 @@ protected:
         qputenv("NORVA_LABELS_CONFIRMATIONPAUSEMS", "0");
         FormatSettings::setDecimalSeparator(QLatin1Char('.'));
         FormatSettings::setThousandSeparator(QLatin1Char(','));
-        // The station enters the module's role as the host hands its session over.
-        hostConnection = test::connectOrFail(qEnvironmentVariable(kEstacaoConexao));
-        enterModuleRole(hostConnection, qEnvironmentVariable("NORVA_DATABASE_ROLEPASSWORD"));
+        // The session the host hands over for the operator's login.
+        hostConnection = test::connectAsHost(qEnvironmentVariable(kEstacaoConexao));
         database = std::make_unique<TDatabase>(QStringLiteral("Data_Base"));
         database->adoptHandle(hostConnection);
         // The parent reads what the operator was told.

@@ -84,9 +84,11 @@ start_run() {
     port=$(sed -n 's/.*database port \([0-9]*\).*/\1/p' "$var/run.info")
 }
 
+# The host logs in as the operator, opens the module's session naming him and closes its
+# own login: the module's session is what stays.
 operator_connected() {
     [ "$(norva_psql "$var/pgdata" "$port" postgres -tAc \
-        "SELECT count(*) > 0 FROM pg_stat_activity WHERE usename = 'OPERADOR'" 2>/dev/null)" = t ]
+        "SELECT count(*) > 0 FROM pg_stat_activity WHERE usename = 'norva_user'" 2>/dev/null)" = t ]
 }
 
 # finish_run NAME: releases the host; it must log in (or end well on its own); then it is

@@ -233,6 +233,12 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.conta_corrente_lote"), 2);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_nao_impresso"), 0);
     EXPECT_EQ(scratch->count("select count(*) from norva_pcp.etiqueta_pendente"), 0);
+    // Written on the label job's copy of the module's session, each names the operator
+    // who logged in.
+    EXPECT_EQ(
+        scratch->scalar("select string_agg(distinct usuario, ',') from norva_pcp.lote_entrada")
+            .toString(),
+        papel->nome());
 
     // The printer holds the two labels of the demo layout, byte for byte.
     const std::vector<QByteArray> etiquetas = impressora.jobsSoFar();

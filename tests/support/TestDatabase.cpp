@@ -53,16 +53,23 @@ PGconn* connectOrFail(const QString& connInfo)
     return conn;
 }
 
-PGconn* connectAsHost(const ScratchDatabase& scratch)
+PGconn* connectAsHost(const QString& loginConnInfo)
 {
-    PGconn* conn = connectOrFail(scratch.operatorConnInfo());
+    PGconn* login = connectOrFail(loginConnInfo);
+    PGconn* conn = nullptr;
     try {
-        enterModuleRole(conn, env("NORVA_DATABASE_ROLEPASSWORD"));
+        conn = abreSessaoModulo(login, env("NORVA_DATABASE_ROLEPASSWORD"));
     } catch (...) {
-        PQfinish(conn);
+        PQfinish(login);
         throw;
     }
+    PQfinish(login);
     return conn;
+}
+
+PGconn* connectAsHost(const ScratchDatabase& scratch)
+{
+    return connectAsHost(scratch.operatorConnInfo());
 }
 
 ScratchDatabase::ScratchDatabase()
@@ -124,16 +131,25 @@ void ScratchDatabase::exec(const QString& sql) const
     execOn(m_admin, sql);
 }
 
-void ScratchDatabase::carregaDemo() const
+void ScratchDatabase::executaArquivos(const QString& pasta, const QString& filtro) const
 {
-    const QDir pasta(QStringLiteral(NORVA_DEMO_DIR));
-    for (const QString& nome :
-         pasta.entryList({QStringLiteral("[1-9]*.sql")}, QDir::Files, QDir::Name)) {
-        QFile arquivo(pasta.filePath(nome));
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({filtro}, QDir::Files, QDir::Name)) {
+        QFile arquivo(dir.filePath(nome));
         if (!arquivo.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + arquivo.fileName().toStdString());
         exec(QString::fromUtf8(arquivo.readAll()));
     }
+}
+
+void ScratchDatabase::carregaDemo() const
+{
+    executaArquivos(QStringLiteral(NORVA_DEMO_DIR), QStringLiteral("[1-9]*.sql"));
+}
+
+void ScratchDatabase::recarregaEsquema() const
+{
+    executaArquivos(QStringLiteral(NORVA_SCHEMA_DIR), QStringLiteral("*.sql"));
 }
 
 QVariant ScratchDatabase::scalar(const QString& sql) const

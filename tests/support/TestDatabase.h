@@ -36,8 +36,12 @@ public:
     int count(const QString& sql) const { return scalar(sql).toInt(); }
     // The demo plant of db/demo (the files after the roles), as the run command loads it.
     void carregaDemo() const;
+    // The files of db/schema once more, as a later load of the commands runs them.
+    void recarregaEsquema() const;
 
 private:
+    void executaArquivos(const QString& pasta, const QString& filtro) const;
+
     QString m_name;
     PGconn* m_admin = nullptr;
 };
@@ -45,8 +49,10 @@ private:
 // Opens a libpq connection or fails the test.
 PGconn* connectOrFail(const QString& connInfo);
 
-// The operator's connection as the host hands it over: its login, then the role
-// NORVA_USER entered with the role password (NORVA_DATABASE_ROLEPASSWORD).
+// The session the host hands over for the operator of loginConnInfo: his login proves who
+// he is, then the module's session is opened for him with the role password
+// (NORVA_DATABASE_ROLEPASSWORD), as the host program does. The demo operator by default.
+PGconn* connectAsHost(const QString& loginConnInfo);
 PGconn* connectAsHost(const ScratchDatabase& scratch);
 
 // A test with its own database and, as the host would have it, a "Data_Base" that adopted

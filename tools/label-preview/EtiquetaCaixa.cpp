@@ -29,12 +29,16 @@ QByteArray EtiquetaDaCaixa(const QString& numeroCaixa, double idLayout)
     const QString conexao = ModuleSettings::value(QStringLiteral("Host/ConnectionString"));
     if (conexao.isEmpty())
         throw Exception(QStringLiteral("no connection string (setting Host/ConnectionString)"));
-    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(conexao.toUtf8().constData()),
-                                                    PQfinish);
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw Exception(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
-    PQsetClientEncoding(conn.get(), "UTF8");
-    enterModuleRole(conn.get(), ModuleSettings::value(QStringLiteral("Database/RolePassword")));
+    std::unique_ptr<PGconn, void (*)(PGconn*)> login(PQconnectdb(conexao.toUtf8().constData()),
+                                                     PQfinish);
+    if (PQstatus(login.get()) != CONNECTION_OK)
+        throw Exception(QString::fromUtf8(PQerrorMessage(login.get())).trimmed());
+    // As the host does: the module's session for the operator of that login.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
+        abreSessaoModulo(login.get(),
+                         ModuleSettings::value(QStringLiteral("Database/RolePassword"))),
+        PQfinish);
+    login.reset();
     setMensagemPadraoHandler(
         [](const QString& texto, int, bool) { std::fprintf(stderr, "%s\n", qPrintable(texto)); });
     TDatabase banco(TDatabase::moduleName());
