@@ -32,7 +32,7 @@ bool PortaImpressoraAceita(const QString& porta)
     static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9_.@-]+$"));
     if (!simples.match(nome).hasMatch())
         return false;
-    if (!ModuleSettings::value(QStringLiteral("Devices/") + nome.toUpper()).isEmpty())
+    if (!ModuleSettings::text(setting::DevicePath, nome.toUpper()).isEmpty())
         return true;
     cups_dest_t* destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.toUtf8().constData(), nullptr);
     if (!destino)

@@ -11,7 +11,7 @@ QString CaminhoDispositivo(const QString& porta)
     const QString nome = porta.trimmed();
     if (nome.isEmpty())
         return nome;
-    const QString mapeado = ModuleSettings::value(QStringLiteral("Devices/") + nome.toUpper());
+    const QString mapeado = ModuleSettings::text(setting::DevicePath, nome.toUpper());
     if (!mapeado.isEmpty())
         return mapeado;
     static const QRegularExpression dispositivo(QStringLiteral("^(LPT|COM)([1-9][0-9]*)$"),

@@ -6,6 +6,20 @@
 
 namespace norva {
 
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString defaultOf(const SettingInfo& info)
+{
+    return fromView(info.defaultValue);
+}
+
+} // namespace
+
 QString ModuleSettings::environmentName(const QString& key)
 {
     QString name = QStringLiteral("NORVA_");
@@ -33,10 +47,32 @@ QString ModuleSettings::value(const QString& key, const QString& defaultValue)
     return settings.value(key, defaultValue).toString();
 }
 
-void ModuleSettings::setValue(const QString& key, const QString& value)
+QString ModuleSettings::text(const TextSetting& setting)
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(key, value);
+    return value(fromView(setting.info().key), defaultOf(setting.info()));
+}
+
+QString ModuleSettings::text(const TextSettingFamily& setting, const QString& name)
+{
+    QString key = fromView(setting.info().key);
+    key.replace(QLatin1String("<NAME>"), name);
+    return value(key, defaultOf(setting.info()));
+}
+
+int ModuleSettings::integer(const IntegerSetting& setting)
+{
+    const SettingInfo& info = setting.info();
+    bool ok = false;
+    const int v = value(fromView(info.key), {}).trimmed().toInt(&ok);
+    return ok && v >= info.minimum ? v : defaultOf(info).toInt();
+}
+
+bool ModuleSettings::flag(const FlagSetting& setting)
+{
+    const QString v = value(fromView(setting.info().key), {}).trimmed().toLower();
+    if (v.isEmpty())
+        return setting.info().defaultValue == "true";
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
 } // namespace norva

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norva"));
 
-    const QString connInfo = ModuleSettings::value(QStringLiteral("Host/ConnectionString"));
+    const QString connInfo = ModuleSettings::text(norva::setting::ConnectionString);
     if (connInfo.isEmpty())
         return fail(QStringLiteral("no connection string (setting Host/ConnectionString)"));
     // The operator's own login proves who he is; the module works on its own session.
@@ -40,19 +40,17 @@ int main(int argc, char** argv)
         return fail(message);
     }
     PGconn* conn = nullptr;
-    const QString company =
-        ModuleSettings::value(QStringLiteral("Host/Company"), QStringLiteral("1"));
+    const QString company = ModuleSettings::text(norva::setting::Company);
     try {
-        conn = norva::abreSessaoModulo(
-            operatorLogin, ModuleSettings::value(QStringLiteral("Database/RolePassword")));
+        conn = norva::abreSessaoModulo(operatorLogin,
+                                       ModuleSettings::text(norva::setting::RolePassword));
         norva::setSessionCompany(conn, company);
         norva::writeSessionParameters(
             conn, {{QStringLiteral("SERVER NAME"), QString::fromUtf8(PQhost(operatorLogin))},
                    {QStringLiteral("DATABASE NAME"), QString::fromUtf8(PQdb(operatorLogin))},
                    {QStringLiteral("USER NAME"), QString::fromUtf8(PQuser(operatorLogin))},
                    {QStringLiteral("DEFAULT COMPANY"), company},
-                   {QStringLiteral("LANGUAGE"),
-                    ModuleSettings::value(QStringLiteral("Host/Language"), QStringLiteral("1"))}});
+                   {QStringLiteral("LANGUAGE"), ModuleSettings::text(norva::setting::Language)}});
     } catch (const norva::Exception& e) {
         PQfinish(conn);
         PQfinish(operatorLogin);
@@ -60,9 +58,8 @@ int main(int argc, char** argv)
     }
     PQfinish(operatorLogin);
 
-    const QString modulePath = ModuleSettings::value(
-        QStringLiteral("Host/Module"),
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libnorva_etiquetas.so")));
+    const QString modulePath = QDir(QApplication::applicationDirPath())
+                                   .filePath(ModuleSettings::text(norva::setting::ModulePath));
     void* module = dlopen(modulePath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         PQfinish(conn);

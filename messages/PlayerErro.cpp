@@ -9,15 +9,15 @@
 
 namespace norva {
 
-TPlayerErro::TPlayerErro(const QString& chave, const QString& arquivoPadrao, QObject* parent)
-    : QObject(parent), m_chave(chave), m_padrao(arquivoPadrao)
+TPlayerErro::TPlayerErro(const TextSetting& arquivo, QObject* parent)
+    : QObject(parent), m_arquivo(arquivo)
 {
     setObjectName(QStringLiteral("PlayerErro"));
 }
 
 QString TPlayerErro::arquivo() const
 {
-    return ModuleSettings::value(m_chave, m_padrao);
+    return ModuleSettings::text(m_arquivo);
 }
 
 void TPlayerErro::SomErro()

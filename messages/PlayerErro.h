@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsTable.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,14 +16,13 @@ class TPlayerErro : public QObject
     Q_OBJECT
 
 public:
-    TPlayerErro(const QString& chave, const QString& arquivoPadrao, QObject* parent);
+    TPlayerErro(const TextSetting& arquivo, QObject* parent);
 
     QString arquivo() const;
     void SomErro();
 
 private:
-    QString m_chave;
-    QString m_padrao;
+    TextSetting m_arquivo;
     QSoundEffect* m_efeito = nullptr;
 };
 

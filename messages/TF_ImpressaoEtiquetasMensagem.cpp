@@ -70,8 +70,7 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget* parent)
     addAction(N_o1);
     conecta(N_o1, &QAction::triggered, this, [this] { SpeedButton3Click(); });
 
-    PlayerErro = new TPlayerErro(QStringLiteral("Sounds/ImpressaoEtiquetasMensagem"),
-                                 QStringLiteral("C:\\Work\\Erro.wav"), this);
+    PlayerErro = new TPlayerErro(setting::SoundImpressaoEtiquetas, this);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -53,8 +53,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent) : Protegido<QDialog>(paren
     conecta(btnSim, &QPushButton::clicked, this, [this] { accept(); });
     conecta(btnNao, &QPushButton::clicked, this, [this] { reject(); });
 
-    PlayerErro = new TPlayerErro(QStringLiteral("Sounds/MensagemPadrao"),
-                                 QStringLiteral("c:\\work\\Erro.wav"), this);
+    PlayerErro = new TPlayerErro(setting::SoundMensagemPadrao, this);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

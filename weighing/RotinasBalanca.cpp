@@ -63,7 +63,7 @@ QString RetornaValor(const QString& inicio, const QString& fim, const QString& t
 
 QString arquivoPeso(const QString& arquivoBalanca)
 {
-    const QString ajuste = ModuleSettings::value(QStringLiteral("Scale/WeightFile"));
+    const QString ajuste = ModuleSettings::text(setting::WeightFile);
     return ajuste.isEmpty() ? arquivoBalanca : ajuste;
 }
 

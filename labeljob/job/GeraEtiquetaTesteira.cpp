@@ -228,10 +228,7 @@ TGeraEtiquetaTesteira::TResultado TGeraEtiquetaTesteira::Resultado() const
 
 int TGeraEtiquetaTesteira::pausaConfirmacaoMs()
 {
-    bool ok = false;
-    const int ms =
-        ModuleSettings::value(QStringLiteral("Labels/ConfirmationPauseMs")).trimmed().toInt(&ok);
-    return ok && ms >= 0 ? ms : 800;
+    return ModuleSettings::integer(setting::ConfirmationPauseMs);
 }
 
 TDatabase& TGeraEtiquetaTesteira::banco() const

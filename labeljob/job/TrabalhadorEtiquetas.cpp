@@ -127,10 +127,7 @@ void TTrabalhadorEtiquetas::abre()
 
 int TTrabalhadorEtiquetas::limiteReconexaoMs()
 {
-    bool ok = false;
-    const int ms =
-        ModuleSettings::value(QStringLiteral("Labels/ReconnectLimitMs")).trimmed().toInt(&ok);
-    return ok && ms >= 0 ? ms : 30000;
+    return ModuleSettings::integer(setting::ReconnectLimitMs);
 }
 
 TTrabalhadorEtiquetas::TObservadorReconexao

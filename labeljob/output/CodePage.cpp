@@ -35,15 +35,14 @@ char encode1252(char16_t c)
 
 CodePage CodePage::fromSettings()
 {
-    const QString setting =
-        ModuleSettings::value(QStringLiteral("Print/CodePage"), QStringLiteral("Windows-1252"))
-            .trimmed()
-            .toUpper()
-            .remove(QLatin1Char('-'))
-            .remove(QLatin1Char('_'));
-    if (setting == QLatin1String("UTF8"))
+    const QString nome = ModuleSettings::text(setting::CodePage)
+                             .trimmed()
+                             .toUpper()
+                             .remove(QLatin1Char('-'))
+                             .remove(QLatin1Char('_'));
+    if (nome == QLatin1String("UTF8"))
         return CodePage(Kind::Utf8);
-    if (setting == QLatin1String("ISO88591") || setting == QLatin1String("LATIN1"))
+    if (nome == QLatin1String("ISO88591") || nome == QLatin1String("LATIN1"))
         return CodePage(Kind::Latin1);
     return CodePage(Kind::Windows1252);
 }

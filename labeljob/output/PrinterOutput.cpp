@@ -387,18 +387,10 @@ bool leHostStatus(int fd, Relogio::time_point prazo, QByteArray& resposta)
     return true;
 }
 
-bool settingLigado(const char* chave, bool padrao)
-{
-    const QString v = ModuleSettings::value(QLatin1String(chave)).trimmed().toLower();
-    if (v.isEmpty())
-        return padrao;
-    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
-}
-
 TFalhaSaida escreveTcp(const QUrl& url, const QByteArray& dados, QString* estado)
 {
-    const bool consultaEstado = settingLigado("Print/HostStatus", false);
-    const bool aguardaFechamento = settingLigado("Print/TcpWaitClose", true);
+    const bool consultaEstado = ModuleSettings::flag(setting::HostStatus);
+    const bool aguardaFechamento = ModuleSettings::flag(setting::TcpWaitClose);
     const auto prazo = Relogio::now() + std::chrono::milliseconds(PrazoEntregaMs(dados.size()));
     TSocket socket(conectaTcp(url, Relogio::now() + std::chrono::milliseconds(kTempoConexaoMs)));
     if (socket.fd() < 0)
@@ -477,13 +469,8 @@ TFalhaSaida escreveDispositivo(const QString& caminho, const QByteArray& dados)
 
 int PrazoEntregaMs(qsizetype bytes)
 {
-    const auto inteiro = [](const char* chave, int padrao, int minimo) {
-        bool ok = false;
-        const int v = ModuleSettings::value(QLatin1String(chave)).trimmed().toInt(&ok);
-        return ok && v >= minimo ? v : padrao;
-    };
-    const int base = inteiro("Print/DeliveryTimeoutMs", 5000, 0);
-    const qint64 taxa = inteiro("Print/MinimumRateBytesPerSecond", 20000, 1);
+    const int base = ModuleSettings::integer(setting::DeliveryTimeoutMs);
+    const qint64 taxa = ModuleSettings::integer(setting::MinimumRateBytesPerSecond);
     // Plus what the label needs at the slowest printer allowed; an hour at most.
     return base + int(std::min<qint64>(qint64(bytes) * 1000 / taxa, 3600000));
 }

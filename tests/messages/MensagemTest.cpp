@@ -96,18 +96,20 @@ TEST(PlayerErro, UnplayableFileGivesTheBeep)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("isto não é um arquivo wav");
     f.close();
-    TPlayerErro player("Sounds/Teste", arquivo, nullptr);
+    qputenv("NORVA_SOUNDS_MENSAGEMPADRAO", arquivo.toLocal8Bit());
+    TPlayerErro player(setting::SoundMensagemPadrao, nullptr);
     EXPECT_EQ(player.arquivo(), arquivo);
     player.SomErro();
+    qunsetenv("NORVA_SOUNDS_MENSAGEMPADRAO");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bipes.bipes == 1; }, 10000));
 }
 
 TEST(PlayerErro, PathIsASetting)
 {
-    qputenv("NORVA_SOUNDS_TESTE", "/tmp/outro.wav");
-    TPlayerErro player("Sounds/Teste", "C:\\Work\\Erro.wav", nullptr);
+    qputenv("NORVA_SOUNDS_IMPRESSAOETIQUETASMENSAGEM", "/tmp/outro.wav");
+    TPlayerErro player(setting::SoundImpressaoEtiquetas, nullptr);
     EXPECT_EQ(player.arquivo(), "/tmp/outro.wav");
-    qunsetenv("NORVA_SOUNDS_TESTE");
+    qunsetenv("NORVA_SOUNDS_IMPRESSAOETIQUETASMENSAGEM");
     EXPECT_EQ(player.arquivo(), "C:\\Work\\Erro.wav");
 }
 

@@ -26,7 +26,7 @@ public:
 
 QByteArray EtiquetaDaCaixa(const QString& numeroCaixa, double idLayout)
 {
-    const QString conexao = ModuleSettings::value(QStringLiteral("Host/ConnectionString"));
+    const QString conexao = ModuleSettings::text(setting::ConnectionString);
     if (conexao.isEmpty())
         throw Exception(QStringLiteral("no connection string (setting Host/ConnectionString)"));
     std::unique_ptr<PGconn, void (*)(PGconn*)> login(PQconnectdb(conexao.toUtf8().constData()),
@@ -35,9 +35,7 @@ QByteArray EtiquetaDaCaixa(const QString& numeroCaixa, double idLayout)
         throw Exception(QString::fromUtf8(PQerrorMessage(login.get())).trimmed());
     // As the host does: the module's session for the operator of that login.
     std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
-        abreSessaoModulo(login.get(),
-                         ModuleSettings::value(QStringLiteral("Database/RolePassword"))),
-        PQfinish);
+        abreSessaoModulo(login.get(), ModuleSettings::text(setting::RolePassword)), PQfinish);
     login.reset();
     setMensagemPadraoHandler(
         [](const QString& texto, int, bool) { std::fprintf(stderr, "%s\n", qPrintable(texto)); });
