@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: installs what is missing, builds, starts a throw-away
 # PostgreSQL cluster (and the other services the tests talk to), runs ctest, tears down.
-# Then does the same under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then does the same under AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors.
 #   scripts/test.sh            normal and sanitizer builds
 #   scripts/test.sh --quick    normal build only
-#   scripts/test.sh --tsan     the label-job tests under ThreadSanitizer only (not in .ci/run)
+#   scripts/test.sh --tsan     the label-job tests under ThreadSanitizer only (.ci/run runs it last)
 #   extra arguments after -- go to ctest (e.g. -- -R Query)
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -73,6 +73,7 @@ run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}" -DCMAKE_BUILD_TYPE=RelWithDebI
 if [ -z "$quick" ]; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON -DNORVA_BUILD_BENCH=OFF
+    run_suite "${NORVA_BUILD_DIR:-$NORVA_ROOT/build}-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON -DNORVA_BUILD_BENCH=OFF \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 fi
 exit $status

@@ -14,6 +14,8 @@ NORVA_PACKAGES=(
 )
 # The test command's own: the scripts' test lists the programs they start.
 NORVA_TEST_PACKAGES=(strace)
+# The format command's.
+NORVA_FORMAT_PACKAGES=(clang-format git)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -178,8 +178,9 @@ TEST_F(SegundaViaTest, TheLimitCountsTheBoxsEarlierCopies)
                                              "\"000000501007\" foi atingida. Limite: %1")
                                   .arg(c.limite == QLatin1String("null") ? "0" : c.limite);
         EXPECT_EQ(mensagensEstacao(), c.mensagem ? QStringList{texto} : QStringList());
-        if (c.mensagem)
+        if (c.mensagem) {
             EXPECT_EQ(janela.mensagensEstacao[0].fonte, 15);
+        }
     }
 }
 

@@ -90,8 +90,9 @@ TEST_F(SecurityTest, TheModulesSessionNeedsTheRolePasswordAndTouchesNothingWitho
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.message().contains("NORVA_USER")) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("Database/RolePassword")) << e.message().toStdString();
-            if (!errada.isEmpty())
+            if (!errada.isEmpty()) {
                 EXPECT_FALSE(e.message().contains(errada)) << "the password was shown";
+            }
         }
     }
     PGconn* modulo = abreSessaoModulo(login, senha);

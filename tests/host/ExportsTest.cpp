@@ -73,8 +73,9 @@ TEST(HostProgramTest, AWrongOrMissingRolePasswordStopsWithAClearMessageAndTouche
         EXPECT_TRUE(erro.contains("norva_host: A sessão do módulo (papel NORVA_USER) não foi"
                                   " aberta"))
             << erro.toStdString();
-        if (!errada.isEmpty())
+        if (!errada.isEmpty()) {
             EXPECT_FALSE(erro.contains(errada)) << "the password was shown";
+        }
     }
     EXPECT_EQ(scratch.count("select count(*) from norva.norva_session_dados"), 0);
     EXPECT_EQ(scratch.count("select count(*) from norva.clausula_in_dados"), 0);

@@ -203,8 +203,9 @@ TEST(BalancaFuzzTest, RandomReadingsKeepTheInvariants)
             ASSERT_GE(b.QuantidadeVezesPesoVerificado, 0);
             ASSERT_GE(b.QuantidadeChecagemPeso, 0);
             // Stability is earned by the reading just parsed, never brought back.
-            if (b.PesoEstavel())
+            if (b.PesoEstavel()) {
                 ASSERT_TRUE(b.StringProcessada());
+            }
 
             QString texto = leitura;
             const int tb = b.TamanhoBuffer();
