@@ -86,7 +86,9 @@ int main(int argc, char** argv)
     QStringList nomes;
     for (int i = 0; i < kBinds; ++i) {
         nomes << QStringLiteral("p_campo_%1").arg(i);
-        linhas << QStringLiteral("  :p_campo_%1::numeric%2").arg(i).arg(QLatin1String(i + 1 < kBinds ? "," : ""));
+        linhas << QStringLiteral("  :p_campo_%1::numeric%2")
+                      .arg(i)
+                      .arg(QLatin1String(i + 1 < kBinds ? "," : ""));
     }
     linhas << QStringLiteral("from dual");
     auto binds = [&](TQuery& q) {

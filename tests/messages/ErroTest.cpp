@@ -164,8 +164,7 @@ TEST_F(ErroTest, TechnicalInformationCarriesTheServerFields)
         ADD_FAILURE() << "no failure";
         return EDatabaseError({});
     };
-    const EDatabaseError duplicada =
-        falha("insert into norva_fis.empresa values (1, 'Outra')");
+    const EDatabaseError duplicada = falha("insert into norva_fis.empresa values (1, 'Outra')");
     EXPECT_EQ(duplicada.sqlState(), "23505");
     EXPECT_FALSE(duplicada.detail().isEmpty());
     RespostasModais::enfileira([&](QDialog&) {
