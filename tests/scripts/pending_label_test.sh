@@ -52,7 +52,9 @@ chmod +x "$work/launch.sh"
 # start_station NAME PRINTER_MODE SCALE_SCRIPT: the run command in the background, up to its host.
 start_station() {
     local name=$1
-    NORVA_TEST_HOST=$work/$name.host NORVA_HOST_LAUNCHER=$work/launch.sh NORVA_VAR_DIR=$var \
+    # A port of its own: the run command's default may be taken by another test starting.
+    NORVA_PGPORT=$(norva_free_port $((30000 + RANDOM % 20000))) \
+        NORVA_TEST_HOST=$work/$name.host NORVA_HOST_LAUNCHER=$work/launch.sh NORVA_VAR_DIR=$var \
         NORVA_BUILD_DIR=$build NORVA_PRINTER_MODE=$2 NORVA_SCALE_SCRIPT=$3 \
         bash "$NORVA_ROOT/scripts/run.sh" --no-build >"$work/$name.out" 2>&1 &
     run_pid=$!
