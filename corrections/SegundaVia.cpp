@@ -131,7 +131,7 @@ bool TSegundaVia::segundaVia()
         ~TLimpeza() { fechaEntradaCorrecao(s.m_estacao); }
     } limpeza{*this};
     const std::optional<TCaixaInformada> informada =
-        m_dialogos.informaCaixa({m_estacao.contexto().codigoEmpresa});
+        m_dialogos.informaCaixa({m_estacao.contexto().codigoEmpresa, false, QString()});
     if (!informada || informada->caixa.numeroCaixa.trimmed().isEmpty())
         return true;
     const QString numero = informada->caixa.numeroCaixa.trimmed();
