@@ -1,5 +1,7 @@
 #include "NumeroCaixa.h"
 
+#include "Correcao.h"
+
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "JanelaEstacao.h"
@@ -49,6 +51,14 @@ void TNumeroCaixa::recusa(const QString& texto)
 {
     m_caixa.reset();
     m_janela.mensagemEstacao(texto, QString(), 0, false);
+}
+
+QString TNumeroCaixa::descricaoMotivo(bool estorno, const QString& id)
+{
+    return estorno ? norva::descricaoMotivo(u"NORVA_PCP.MOTIVO_ESTORNO_PRODUCAO"_s,
+                                            u"ID_MOTIVO_ESTORNO"_s, id)
+                   : norva::descricaoMotivo(u"NORVA_PCP.MOTIVO_SEGUNDA_VIA"_s,
+                                            u"ID_MOTIVO_SEGUNDA_VIA"_s, id);
 }
 
 QString TNumeroCaixa::mensagemEstornada(const QString& numeroCaixa)
@@ -259,26 +269,6 @@ TNumeroCaixa::TLeitura TNumeroCaixa::leitura(const QString& dados, TEntradaCaixa
     return aceita(preEtiqueta) ? TLeitura::Aceita : TLeitura::Recusada;
 }
 
-QString TNumeroCaixa::descricaoMotivoSegundaVia(const QString& id)
-{
-    double n = 0;
-    if (!tryStrToFloat(id.trimmed(), &n))
-        return QString();
-    return RetornaCampo(u"NORVA_PCP.MOTIVO_SEGUNDA_VIA"_s, u"DESCRICAO"_s,
-                        u"ID_MOTIVO_SEGUNDA_VIA"_s, n)
-        .toString();
-}
-
-QString TNumeroCaixa::descricaoMotivoEstorno(const QString& id)
-{
-    double n = 0;
-    if (!tryStrToFloat(id.trimmed(), &n))
-        return QString();
-    return RetornaCampo(u"NORVA_PCP.MOTIVO_ESTORNO_PRODUCAO"_s, u"DESCRICAO"_s,
-                        u"ID_MOTIVO_ESTORNO"_s, n)
-        .toString();
-}
-
 bool TNumeroCaixa::confirma(const QString& motivoDigitado)
 {
     if (!m_caixa)
@@ -295,8 +285,7 @@ bool TNumeroCaixa::confirma(const QString& motivoDigitado)
                                  QString(), 0, false);
         return false;
     }
-    const QString descricao =
-        estorno ? descricaoMotivoEstorno(motivo) : descricaoMotivoSegundaVia(motivo);
+    const QString descricao = descricaoMotivo(estorno, motivo);
     if (descricao.isEmpty()) {
         m_janela.mensagemEstacao(u"O Motivo de Estorno informado("_s + motivo +
                                      u") não foi encontrado!"_s,

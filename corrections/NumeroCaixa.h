@@ -74,8 +74,8 @@ public:
     const TRegistro& detalhes() const { return m_detalhes; }
     void limpa();
 
-    static QString descricaoMotivoSegundaVia(const QString& id);
-    static QString descricaoMotivoEstorno(const QString& id);
+    // The reason typed, of a reversal or of a second copy.
+    static QString descricaoMotivo(bool estorno, const QString& id);
     // "A Etiqueta <n> já passou pelo Estorno!"
     static QString mensagemEstornada(const QString& numeroCaixa);
 

@@ -1,7 +1,6 @@
 #include "SegundaVia.h"
 
-#include "ComDataPacket.h"
-#include "ConexaoBalanca.h"
+#include "Correcao.h"
 #include "DialogosCorrecao.h"
 #include "Estacao.h"
 #include "ExtensaoEstacao.h"
@@ -10,8 +9,6 @@
 #include "JanelaEstacao.h"
 #include "Mensagens.h"
 #include "Query.h"
-
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -23,39 +20,6 @@ QString numeroTexto(double v)
 {
     return QString::number(v, 'g', 15);
 }
-
-// No weight is taken while a correction runs; the scale is connected again on every path.
-class TPausaBalanca
-{
-public:
-    explicit TPausaBalanca(TEstacao& estacao) : m_estacao(estacao)
-    {
-        TConexaoBalanca* conexao = estacao.balanca.conexao();
-        if (!conexao)
-            return;
-        m_pausada = true;
-        estacao.estado.pesagemAtiva = false;
-        conexao->ComDataPacketBalanca()->setComPort(nullptr);
-    }
-    ~TPausaBalanca()
-    {
-        if (!m_pausada)
-            return;
-        m_estacao.estado.pesagemAtiva = true;
-        try {
-            m_estacao.balanca.reconectaBalanca();
-        } catch (const std::exception& e) {
-            // The connection lamp stays off; the operator picks the scale again.
-            qWarning().noquote() << "correction: the scale could not be reconnected:" << e.what();
-        }
-    }
-    TPausaBalanca(const TPausaBalanca&) = delete;
-    TPausaBalanca& operator=(const TPausaBalanca&) = delete;
-
-private:
-    TEstacao& m_estacao;
-    bool m_pausada = false;
-};
 
 } // namespace
 
@@ -72,60 +36,6 @@ bool TSegundaVia::temDireito(const QString& coluna, const QString& usuario) cons
     q.ParamByName(u"USUARIO"_s).setAsString(usuario);
     q.Open();
     return !q.Eof() && q.Fields(0).asFloat() == 1;
-}
-
-TRegistro TSegundaVia::caixa(const QVariant& idLoteEntrada, const QString& numeroCaixa) const
-{
-    TQuery q;
-    q.SQL() << u"SELECT /*PRG# 4902*/ l.id_lote_entrada, l.numero_caixa, p.codigo_produto,"_s
-            << u"       coalesce(i.id_layout_exp, m.id_layout_exp) id_layout_exp,"_s
-            << u"       i.id_layout_exp_secundario,"_s
-            << u"       coalesce(li.id_idioma, lm.id_idioma) id_idioma,"_s
-            << u"       case when i.id_layout_exp is not null then li.ativo"_s
-            << u"            else lm.ativo end ativo,"_s
-            << u"       l.segunda_via, l.estorno, l.expedido,"_s
-            << u"       coalesce(t.origem, pl.origem) origem, p.utiliza_pre_pesagem,"_s
-            << u"       case when exists (select 1 from norva_pcp.producao_automatica a"_s
-            << u"                          where a.id_lote_entrada = l.id_lote_entrada)"_s
-            << u"            then 1 else 0 end possui_pre_etiqueta,"_s
-            << u"       case when exists (select 1 from norva_pcp.etiqueta_pendente e"_s
-            << u"                          where e.id_lote_entrada = l.id_lote_entrada)"_s
-            << u"            then 1 else 0 end pendente"_s << u"  FROM norva_pcp.lote_entrada l"_s
-            << u"  JOIN norva_ven.produto p ON p.sequencial_produto = l.sequencial_produto"_s
-            << u"  LEFT JOIN norva_mat.material m ON m.codigo_material = p.codigo_material"_s
-            << u"  LEFT JOIN norva_pcp.item_tabela_pcp i"_s
-            << u"         ON i.id_item_tabela_pcp = l.id_item_tabela_pcp"_s
-            << u"  LEFT JOIN norva_pcp.tabela_pcp t ON t.id_tabela_pcp = l.id_tabela_pcp"_s
-            << u"  LEFT JOIN norva_pcp.parametro_lote pl"_s
-            << u"         ON pl.id_parametro_lote = l.id_parametro_lote"_s
-            << u"  LEFT JOIN norva_ven.layout_exp li ON li.id_layout_exp = i.id_layout_exp"_s
-            << u"  LEFT JOIN norva_ven.layout_exp lm ON lm.id_layout_exp = m.id_layout_exp"_s
-            << u" WHERE (l.id_lote_entrada = :id_lote_entrada"_s
-            << u"        OR (:id_lote_entrada IS NULL AND l.numero_caixa = :numero_caixa))"_s
-            << u" ORDER BY l.id_lote_entrada DESC LIMIT 1"_s;
-    q.ParamByName(u"id_lote_entrada"_s).setAsFloatOrNull(idLoteEntrada);
-    q.ParamByName(u"numero_caixa"_s).setAsString(numeroCaixa);
-    q.Open();
-    TRegistro r;
-    r.le(q);
-    return r;
-}
-
-bool TSegundaVia::recusaCaixa(const TRegistro& c, const QString& numeroCaixa)
-{
-    TJanelaEstacao& j = m_estacao.janela();
-    if (c.numero(u"ESTORNO"_s) == 1) {
-        j.mensagemEstacao(TNumeroCaixa::mensagemEstornada(numeroCaixa), QString(), 0, false);
-        return true;
-    }
-    if (c.numero(u"PENDENTE"_s) == 1) {
-        j.mensagemEstacao(u"A primeira etiqueta da caixa "_s + numeroCaixa +
-                              u" ainda não foi confirmada pela impressora: reimprima-a pela "
-                              u"lista de etiquetas pendentes."_s,
-                          QString(), 0, false);
-        return true;
-    }
-    return false;
 }
 
 bool TSegundaVia::limiteAtingido(const TRegistro& c, const QString& numeroCaixa)
@@ -182,21 +92,6 @@ void TSegundaVia::imprime(const TRegistro& c, const QString& numeroCaixa, const 
                                          : TGeraEtiquetaTesteira::CriarEtq(std::move(etq), false);
 }
 
-void TSegundaVia::fechaEntrada()
-{
-    TJanelaEstacao& j = m_estacao.janela();
-    m_estacao.Habilita_Desabilita_Botoes(1);
-    j.habilita(u"Edit2"_s, false);
-    j.defineCor(u"Edit2"_s, TCorCampo::Cinza);
-    j.habilita(u"SpeedButton1"_s, false);
-    j.habilita(u"AdrockSpinEdit1"_s, false);
-    j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Cinza);
-    if (m_estacao.estado.replicar == 0 && m_estacao.origemSemConfirmacaoLivre()) {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
-    }
-}
-
 void TSegundaVia::B_SegundaViaClick()
 {
     TEstadoEstacao& e = m_estacao.estado;
@@ -233,14 +128,14 @@ bool TSegundaVia::segundaVia()
     struct TLimpeza
     {
         TSegundaVia& s;
-        ~TLimpeza() { s.fechaEntrada(); }
+        ~TLimpeza() { fechaEntradaCorrecao(s.m_estacao); }
     } limpeza{*this};
     const std::optional<TCaixaInformada> informada =
-        m_dialogos.informaCaixa(m_estacao.contexto().codigoEmpresa);
+        m_dialogos.informaCaixa({m_estacao.contexto().codigoEmpresa, false, QString()});
     if (!informada || informada->caixa.numeroCaixa.trimmed().isEmpty())
         return true;
     const QString numero = informada->caixa.numeroCaixa.trimmed();
-    const TRegistro c = caixa(informada->caixa.idLoteEntrada, numero);
+    const TRegistro c = caixaCorrecao(informada->caixa.idLoteEntrada, numero);
     if (c.vazio()) {
         j.mensagemEstacao(u"Número de Etiqueta inexistente!"_s, QString(), 0, false);
         return true;
@@ -251,7 +146,7 @@ bool TSegundaVia::segundaVia()
                    TTipoMensagem::Aviso);
         return false;
     }
-    if (recusaCaixa(c, numero) || limiteAtingido(c, numero))
+    if (recusaCaixaCorrecao(m_estacao.janela(), c, numero) || limiteAtingido(c, numero))
         return true;
     double motivo = 0;
     imprime(c, numero,
@@ -314,7 +209,7 @@ void TSegundaVia::B_UltimaEtiquetaClick()
         j.mensagemEstacao(u"Etiqueta Inexistente!"_s, QString(), 0, false);
         j.habilita(u"B_Producao"_s, true);
     } else {
-        const TRegistro c = caixa(id, numero);
+        const TRegistro c = caixaCorrecao(id, numero);
         if (c.vazio()) {
             MensagemPadrao(u"Etiqueta \""_s + numero + u"\" não localizada !"_s, 24, true);
         } else if (c.numero(u"ATIVO"_s) == 0) {
@@ -323,9 +218,9 @@ void TSegundaVia::B_UltimaEtiquetaClick()
                            u"prosseguir com a copia!"_s,
                        TTipoMensagem::Aviso);
             return;
-        } else if (!recusaCaixa(c, numero)) {
+        } else if (!recusaCaixaCorrecao(m_estacao.janela(), c, numero)) {
             imprime(c, numero, QVariant());
-            fechaEntrada();
+            fechaEntradaCorrecao(m_estacao);
         }
     }
     if (!m_estacao.usaArquivoBalanca()) {

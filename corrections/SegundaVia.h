@@ -33,14 +33,8 @@ private:
     // operation stops short of its last step.
     bool segundaVia();
     bool temDireito(const QString& coluna, const QString& usuario) const;
-    // Q_Produto: the box by its id, or by its number when the id is unknown.
-    TRegistro caixa(const QVariant& idLoteEntrada, const QString& numeroCaixa) const;
-    // A reversed box, or one whose first label is still pending, gets no other label.
-    bool recusaCaixa(const TRegistro& caixa, const QString& numeroCaixa);
     bool limiteAtingido(const TRegistro& caixa, const QString& numeroCaixa);
     void imprime(const TRegistro& caixa, const QString& numeroCaixa, const QVariant& motivo);
-    // After a correction the operator starts production again with F1.
-    void fechaEntrada();
 
     TEstacao& m_estacao;
     TEmissaoEtiqueta& m_emissao;

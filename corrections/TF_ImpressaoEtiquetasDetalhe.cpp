@@ -40,7 +40,16 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(TJanelaEstacao& janel
 
 TF_ImpressaoEtiquetasDetalhe::~TF_ImpressaoEtiquetasDetalhe()
 {
+    m_destruindo = true;
     delete ui;
+}
+
+void TF_ImpressaoEtiquetasDetalhe::aoSair(QWidget* campo, std::function<void()> acao)
+{
+    conectaSaida(campo, [this, acao = std::move(acao)] {
+        if (!m_destruindo)
+            acao();
+    });
 }
 
 void TF_ImpressaoEtiquetasDetalhe::conectaControles()
@@ -55,16 +64,16 @@ void TF_ImpressaoEtiquetasDetalhe::conectaControles()
             [this] { selecionaEntrada(TEntradaCaixa::Produto); });
     conecta(u.CheckBox3, &QCheckBox::clicked, this,
             [this] { selecionaEntrada(TEntradaCaixa::PreEtiqueta); });
-    conectaSaida(u.Edit1, [this] { executaPesquisa(); });
-    conectaSaida(u.Edit4, [this] { executaPesquisa(); });
+    aoSair(u.Edit1, [this] { executaPesquisa(); });
+    aoSair(u.Edit4, [this] { executaPesquisa(); });
     conecta(u.btnPesquisa, &QToolButton::clicked, this, [this] { executaPesquisa(); });
     conecta(u.SpeedButton3, &QToolButton::clicked, this, [this] { pesquisaProduto(); });
-    conectaSaida(u.Edit3, [this] {
-        ui->Label21->setText(TNumeroCaixa::descricaoMotivoSegundaVia(ui->Edit3->text()));
+    aoSair(u.Edit3, [this] {
+        ui->Label21->setText(TNumeroCaixa::descricaoMotivo(false, ui->Edit3->text()));
     });
-    conectaSaida(u.edtMotivoEstorno, [this] {
+    aoSair(u.edtMotivoEstorno, [this] {
         ui->lblMotivoEstorno->setText(
-            TNumeroCaixa::descricaoMotivoEstorno(ui->edtMotivoEstorno->text()));
+            TNumeroCaixa::descricaoMotivo(true, ui->edtMotivoEstorno->text()));
     });
     conecta(u.SpeedButton6, &QToolButton::clicked, this, [this] { pesquisaMotivo(false); });
     conecta(u.btnMotivoEstorno, &QToolButton::clicked, this, [this] { pesquisaMotivo(true); });
@@ -93,6 +102,9 @@ void TF_ImpressaoEtiquetasDetalhe::showEvent(QShowEvent* event)
                                                          : u"background: red"_s);
     limpaDetalhes();
     selecionaLeitor();
+    ui->AdrockRadioButton1->setEnabled(formaLeitura != u"M"_s);
+    ui->AdrockRadioButton2->setEnabled(formaLeitura != u"L"_s);
+    // Without a serial scanner the dialog is typed into whatever the user's reading mode.
     if (n.tipoLeitor != u"S"_s) {
         if (ui->AdrockRadioButton1->isEnabled()) {
             ui->AdrockRadioButton1->setEnabled(false);
@@ -102,6 +114,9 @@ void TF_ImpressaoEtiquetasDetalhe::showEvent(QShowEvent* event)
         selecionaManual();
         selecionaEntrada(TEntradaCaixa::Etiqueta);
         ui->Edit1->setFocus(Qt::OtherFocusReason);
+    } else if (formaLeitura == u"M"_s) {
+        ui->AdrockRadioButton2->setChecked(true);
+        selecionaManual();
     } else {
         ui->AdrockRadioButton1->setChecked(true);
     }
@@ -292,8 +307,7 @@ void TF_ImpressaoEtiquetasDetalhe::pesquisaMotivo(bool estorno)
     QLineEdit* campo = estorno ? ui->edtMotivoEstorno : ui->Edit3;
     campo->setText(escolhido.toString());
     (estorno ? ui->lblMotivoEstorno : ui->Label21)
-        ->setText(estorno ? TNumeroCaixa::descricaoMotivoEstorno(campo->text())
-                          : TNumeroCaixa::descricaoMotivoSegundaVia(campo->text()));
+        ->setText(TNumeroCaixa::descricaoMotivo(estorno, campo->text()));
 }
 
 void TF_ImpressaoEtiquetasDetalhe::pesquisaProduto()

@@ -5,6 +5,7 @@
 #include "ParametrizacaoPeriferico.h"
 #include "TFilter5.h"
 
+#include <functional>
 #include <optional>
 
 class QSerialPort;
@@ -38,6 +39,8 @@ public:
     // The station works with pre-weighing, or the line with an automated conveyor.
     bool utilizaPrePesagem = false;
     bool utilizaEsteiraAutomatizada = false;
+    // How a reversal may name the box: "L" scanner only, "M" typed only, else both.
+    QString formaLeitura;
 
     // The accepted box and the reason, after OK.
     std::optional<TCaixaInformada> resultado() const;
@@ -69,7 +72,11 @@ private:
     void configuraLeitor();
     void fechaLeitor();
 
+    // A field left with the focus while the dialog is destroyed runs no lookup.
+    void aoSair(QWidget* campo, std::function<void()> acao);
+
     Ui::TF_ImpressaoEtiquetasDetalhe* ui;
+    bool m_destruindo = false;
     TNumeroCaixa m_numeroCaixa;
     TParametrizacaoPeriferico m_parametroPeriferico;
     QSerialPort* m_portaLeitor = nullptr;

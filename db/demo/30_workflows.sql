@@ -22,3 +22,9 @@ ON CONFLICT DO NOTHING;
 
 -- Order 100 is a deboning order: the last-label reprint looks for the station's kind.
 UPDATE norva_pcp.tabela_pcp SET origem = 'D' WHERE id_tabela_pcp = 100 AND origem IS NULL;
+
+-- The reason the last-weighing reversal uses; internal labels of item 1000, free.
+UPDATE norva_pcp.parametros SET id_motivo_estorno = 1
+ WHERE codigo_empresa = 1 AND id_motivo_estorno IS NULL;
+INSERT INTO norva_pcp.etiqueta_interna (id_etiqueta_interna) VALUES (9001), (9002)
+ON CONFLICT DO NOTHING;

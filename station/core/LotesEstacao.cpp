@@ -211,6 +211,9 @@ void TLotesEstacao::aplicaTroca(const TTrocaLote& troca)
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
+    // A lot typed in a cancelled dialog must not label the next boxes.
+    if (!troca.confirmado)
+        return;
     if (troca.loteValido) {
         parametro_lote = troca.parametroLote;
         valida_qtde_peca = troca.validaQtdePeca;
@@ -218,8 +221,6 @@ void TLotesEstacao::aplicaTroca(const TTrocaLote& troca)
         j.defineTexto(u"Label22"_s, troca.numeroDigitado);
         j.defineTexto(u"Label16"_s, troca.descricao);
     }
-    if (!troca.confirmado)
-        return;
     TQuery q;
     q.SQL() << u"select /*PRG# 4902*/ p.id_parametro_lote"_s
             << u"  from norva_pcp.parametro_lote p, norva_pcp.parametro_lote_usuario u"_s

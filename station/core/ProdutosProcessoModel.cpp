@@ -65,7 +65,9 @@ void TProdutosProcessoModel::atualiza(double idTabelaPcp, double idProcessoProdu
         << QStringLiteral("          LEFT JOIN LATERAL (SELECT sum(le.peso) peso, count(*) caixas")
         << QStringLiteral("                               FROM norva_pcp.lote_entrada le")
         << QStringLiteral("                              WHERE le.id_item_tabela_pcp = "
-                          "i.id_item_tabela_pcp) c ON true")
+                          "i.id_item_tabela_pcp")
+        << QStringLiteral(
+               "                                AND coalesce(le.estorno, 0) = 0) c ON true")
         << QStringLiteral("         WHERE t.id_tabela_pcp = :id_tabela_pcp")
         << QStringLiteral("           AND t.situacao = 'A'")
         << QStringLiteral("           AND (coalesce(i.id_processo, 0) = :id_processo OR "

@@ -19,6 +19,7 @@ void TResumoProducaoModel::abre(double idTabelaPcp, const QString& nomeTerminal,
                               "le.sequencial_produto")
             << QStringLiteral(" WHERE le.id_tabela_pcp = :id_tabela_pcp")
             << QStringLiteral("   AND le.nome_terminal = :nome_terminal")
+            << QStringLiteral("   AND coalesce(le.estorno, 0) = 0")
             << QStringLiteral("   AND (:filtra_processo = 0 OR le.id_processo = :id_processo)")
             << QStringLiteral(" ORDER BY le.data_etiqueta DESC, le.id_lote_entrada DESC");
     q.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloat(idTabelaPcp);

@@ -3,6 +3,7 @@
 // Boxes already in stock on the demo plant, as corrections find them.
 
 #include "../access/AcessoFixture.h"
+#include "DialogosCorrecao.h"
 
 #include <QString>
 
@@ -29,5 +30,27 @@ inline void insereCaixa(const ScratchDatabase& banco, int id, const QString& num
                        .arg(extra)
                        .arg(id));
 }
+
+// The correction's dialogs answered by the test: the password's user and the box named.
+struct DialogosTeste : TDialogosCorrecao
+{
+    std::optional<QString> usuario;
+    std::optional<TCaixaInformada> informada;
+    int senhas = 0;
+    int caixas = 0;
+    TPedidoCaixa pedido;
+
+    std::optional<QString> confirmaSenha() override
+    {
+        ++senhas;
+        return usuario;
+    }
+    std::optional<TCaixaInformada> informaCaixa(const TPedidoCaixa& p) override
+    {
+        ++caixas;
+        pedido = p;
+        return informada;
+    }
+};
 
 } // namespace norva::test

@@ -2,17 +2,11 @@
 // two boxes weighed on the demo scale and labelled at a printer emulator, then F10 and F8.
 
 #include "BalancaDemo.h"
+#include "EstacaoDemoFixture.h"
 #include "ExtensaoCorrecoes.h"
-#include "FabricaEstacao.h"
-#include "GeraEtiquetaTesteira.h"
-#include "JanelaFixture.h"
-#include "PrinterEmulator.h"
-#include "TF_ImpressaoEtiquetas.h"
 #include "TF_ImpressaoEtiquetasDetalhe.h"
-#include "TF_ImpressaoEtiquetasLogin.h"
 #include "TF_ImpressaoEtiquetasMensagem.h"
 #include "TF_VerificaSenha.h"
-#include "TelaTeste.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,64 +14,23 @@
 #include <QToolButton>
 
 using namespace norva;
-using norva::test::AcessoTest;
 using norva::test::controle;
 
 namespace {
 
 constexpr int kEsperaMs = 20000;
 
-class CorrecoesJanelaTest : public AcessoTest
+class CorrecoesJanelaTest : public test::EstacaoDemoTest
 {
 protected:
-    void preparaBanco() override
-    {
-        scratch->exec(QStringLiteral("ALTER DATABASE \"%1\" SET norva.relogio_fixo = "
-                                     "'2026-03-10 10:00:00';"
-                                     "SET norva.relogio_fixo = '2026-03-10 10:00:00'")
-                          .arg(scratch->name()));
-    }
+    CorrecoesJanelaTest() : EstacaoDemoTest(CriaF_ImpressaoEtiquetasCorrecoes) {}
 
     void SetUp() override
     {
-        AcessoTest::SetUp();
+        EstacaoDemoTest::SetUp();
         scratch->exec("update norva_rh.funcionario set permite_impressao_2_via = 1,"
                       " permite_reimpressao_etiquetas = 1;"
                       "update norva_pcp.parametros set quantidade_segunda_via = 1");
-        qputenv("NORVA_DEVICES_PRINTER", impressora.designation().toUtf8());
-        qputenv("NORVA_LABELS_CONFIRMATIONPAUSEMS", "0");
-        m_fabrica = setFabricaEstacao(CriaF_ImpressaoEtiquetasCorrecoes);
-    }
-
-    void TearDown() override
-    {
-        TGeraEtiquetaTesteira::AguardaTodos();
-        setFabricaEstacao(m_fabrica);
-        qunsetenv("NORVA_LABELS_CONFIRMATIONPAUSEMS");
-        AcessoTest::TearDown();
-    }
-
-    // The login with the demo password, then the steps on the station it opens.
-    void naEstacao(const std::function<void(TF_ImpressaoEtiquetas&)>& passos)
-    {
-        TF_ImpressaoEtiquetasLogin login;
-        bool abriu = false;
-        RespostasModais::enfileira([](QDialog& d) {
-            auto& janela = static_cast<TF_ImpressaoEtiquetasLogin&>(d);
-            QTest::keyClicks(janela.Edit2, QString::fromLatin1(kSenha));
-            QTest::keyClick(janela.Edit2, Qt::Key_Return);
-        });
-        RespostasModais::enfileira([&](QDialog& d) {
-            auto* estacao = qobject_cast<TF_ImpressaoEtiquetas*>(&d);
-            ASSERT_NE(estacao, nullptr);
-            abriu = true;
-            EXPECT_TRUE(test::mostraAtiva(*estacao));
-            passos(*estacao);
-            TGeraEtiquetaTesteira::AguardaTodos();
-            d.accept();
-        });
-        ExecutaModal(login);
-        EXPECT_TRUE(abriu) << textos().join('|').toStdString();
     }
 
     // The password dialog answered with the demo password and Enter.
@@ -123,11 +76,7 @@ protected:
             .toString();
     }
 
-    PrinterEmulator impressora;
     QStringList estacao;
-
-private:
-    TFabricaEstacao m_fabrica;
 };
 
 TEST_F(CorrecoesJanelaTest, F10PrintsTheOldBoxAgainWithinItsLimitAndF8CountsTheLastBox)

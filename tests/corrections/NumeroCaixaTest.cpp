@@ -238,8 +238,8 @@ TEST_F(NumeroCaixaTest, OkNeedsABoxAndAReasonThatExists)
         EXPECT_EQ(mensagensEstacao(),
                   c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
     }
-    EXPECT_EQ(TNumeroCaixa::descricaoMotivoSegundaVia("1"), "ETIQUETA DANIFICADA");
-    EXPECT_EQ(TNumeroCaixa::descricaoMotivoEstorno("1"), "ERRO DE PESAGEM");
+    EXPECT_EQ(TNumeroCaixa::descricaoMotivo(false, "1"), "ETIQUETA DANIFICADA");
+    EXPECT_EQ(TNumeroCaixa::descricaoMotivo(true, "1"), "ERRO DE PESAGEM");
 
     scratch->exec("update norva_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = 501");
     ASSERT_TRUE(numero->buscaDigitada("000000501007", TEntradaCaixa::Etiqueta));

@@ -12,30 +12,11 @@
 #include <vector>
 
 using namespace norva;
+using norva::test::DialogosTeste;
 using norva::test::EntradaEstacaoTest;
 using norva::test::insereCaixa;
 
 namespace {
-
-// The dialogs as the operator answers them.
-struct DialogosTeste : TDialogosCorrecao
-{
-    std::optional<QString> usuario;
-    std::optional<TCaixaInformada> informada;
-    int senhas = 0;
-    int caixas = 0;
-
-    std::optional<QString> confirmaSenha() override
-    {
-        ++senhas;
-        return usuario;
-    }
-    std::optional<TCaixaInformada> informaCaixa(const QVariant&) override
-    {
-        ++caixas;
-        return informada;
-    }
-};
 
 class SegundaViaTest : public EntradaEstacaoTest
 {

@@ -305,6 +305,29 @@ TEST_F(LotesTest, OperatorChosenLotStaysUntilTheButtonIsPressedAgain)
     EXPECT_FALSE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
 }
 
+TEST_F(LotesTest, ACancelledLotDialogChangesNothing)
+{
+    TTrocaLote troca;
+    troca.loteValido = true;
+    troca.numeroDigitado = "55";
+    troca.parametroLote = 3;
+    troca.validaPesoMinimoMaximo = true;
+    troca.descricao = "RECLASSIFICA";
+    extensao.troca = troca;
+    const double antes = estacao->lotes.parametro_lote;
+    const QString loteAntes = lote();
+    const QString botaoAntes = janela.texto("B_Lote");
+    const QString descricaoAntes = janela.texto("Label16");
+    janela.habilita("B_Lote", true);
+    estacao->lotes.B_LoteClick();
+    EXPECT_EQ(lote(), loteAntes);
+    EXPECT_EQ(janela.texto("Label16"), descricaoAntes);
+    EXPECT_EQ(estacao->lotes.parametro_lote, antes);
+    EXPECT_FALSE(estacao->lotes.validaPesoMinimoMaximo);
+    EXPECT_FALSE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+    EXPECT_EQ(janela.texto("B_Lote"), botaoAntes);
+}
+
 // The area makes the pieces read-only; it never opens the field that closed entry disabled,
 // whether start-up, a line change or product entry configures it.
 TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
