@@ -8,6 +8,7 @@
 // when a step did not happen).
 //
 //   bench_janela_livre [confirmations]   (default 50)
+#include "AguardaJanela.h"
 #include "ExtensaoCorrecoes.h"
 #include "FabricaEstacao.h"
 #include "GeraEtiquetaTesteira.h"
@@ -156,29 +157,6 @@ private:
     Clock::time_point m_mudanca;
 };
 
-// Serves the window's events until the condition holds; false after limiteMs.
-template <typename F> bool aguarda(F condicao, int limiteMs = 30000)
-{
-    const auto fim = Clock::now() + std::chrono::milliseconds(limiteMs);
-    QEventLoop laco;
-    QTimer relogio;
-    relogio.setInterval(1);
-    QObject::connect(&relogio, &QTimer::timeout, [&] {
-        if (condicao() || Clock::now() > fim)
-            laco.quit();
-    });
-    if (condicao())
-        return true;
-    relogio.start();
-    laco.exec();
-    return condicao();
-}
-
-QAbstractButton* botao(QWidget& janela, const char* nome)
-{
-    return janela.findChild<QAbstractButton*>(QString::fromLatin1(nome));
-}
-
 QWidget* foco(QWidget& janela)
 {
     return janela.focusWidget() ? janela.focusWidget() : &janela;
@@ -244,6 +222,7 @@ void passos(TF_ImpressaoEtiquetas& janela, TCenario& c)
         auto& dialogo = static_cast<TF_VerificaSenha&>(d);
         c.vigia.tecla([&] { QTest::keyClicks(dialogo.Senha, QString::fromLatin1(c.senha)); });
         c.vigia.tecla([&] { QTest::keyClick(dialogo.Senha, Qt::Key_Return); });
+        aguarda([&] { return !dialogo.isVisible(); });
     });
     v.tecla([&] { QTest::keyClick(foco(janela), Qt::Key_F8); });
     exige(aguarda([&] { return c.impressora.jobs().size() > antes; }), "no label was reprinted");
