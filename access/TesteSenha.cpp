@@ -3,6 +3,7 @@
 #include "Query.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <libpq-fe.h>
@@ -60,11 +61,14 @@ void TestaSenhaAssincrona(const TServidorSenha& servidor, const QString& usuario
                                           alvo = QPointer<QObject>(contexto),
                                           resultado = std::move(resultado)]() mutable {
         const TTesteSenha teste = TestaSenha(servidor, usuario, senha);
-        // Posted to the context's thread; dropped with the context when it is gone.
-        if (alvo)
-            QMetaObject::invokeMethod(
-                alvo.data(), [teste, resultado = std::move(resultado)] { resultado(teste); },
-                Qt::QueuedConnection);
+        // The context is looked at on the window's thread, where it is deleted.
+        QMetaObject::invokeMethod(
+            qApp,
+            [alvo, teste, resultado = std::move(resultado)] {
+                if (alvo)
+                    resultado(teste);
+            },
+            Qt::QueuedConnection);
     });
 }
 

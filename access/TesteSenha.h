@@ -37,8 +37,8 @@ TTesteSenha TestaSenha(const QString& usuario, const QString& senha,
 TTesteSenha TestaSenha(const TServidorSenha& servidor, const QString& usuario,
                        const QString& senha);
 
-// The same test on a worker thread: resultado runs later on contexto's thread (never during
-// the call), and not at all once contexto is gone.
+// The same test on a worker thread: resultado runs later on the window's thread (never during
+// the call), and not at all once contexto, an object of that thread, is gone.
 void TestaSenhaAssincrona(const QString& usuario, const QString& senha, QObject* contexto,
                           std::function<void(TTesteSenha)> resultado,
                           const QString& databaseName = TDatabase::defaultName());
