@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace norva {
 
@@ -55,6 +56,9 @@ void TF_VerificaSenha::showEvent(QShowEvent* event)
 
 bool TF_VerificaSenha::FormKeyPress(QKeyEvent* event)
 {
+    // Keys typed while the password is tested would change what is being tested.
+    if (m_testando)
+        return event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
     QWidget* foco = focusWidget();
     if ((foco != Usuario && foco != Senha) || (event->modifiers() & ~Qt::KeypadModifier))
         return TFilter5::FormKeyPress(event);
@@ -73,11 +77,21 @@ bool TF_VerificaSenha::FormKeyPress(QKeyEvent* event)
 
 void TF_VerificaSenha::SpeedButton2Click()
 {
-    if (!LimpaControleAtivo())
+    if (m_testando || !LimpaControleAtivo())
         return;
     Query1->Close();
     Query1->Open();
-    const TTesteSenha teste = TestaSenha(Usuario->text(), Senha->text());
+    defineTestando(true);
+    TestaSenhaAssincrona(Usuario->text(), Senha->text(), this,
+                         [this](TTesteSenha teste) { senhaTestada(teste); });
+}
+
+void TF_VerificaSenha::senhaTestada(TTesteSenha teste)
+{
+    // Cancelled meanwhile: the answer is for nobody.
+    if (!m_testando)
+        return;
+    defineTestando(false);
     Conectou = teste == TTesteSenha::Confere;
     if (Conectou) {
         done(QDialog::Accepted);
@@ -87,8 +101,22 @@ void TF_VerificaSenha::SpeedButton2Click()
     Senha->setFocus(Qt::OtherFocusReason);
 }
 
+void TF_VerificaSenha::defineTestando(bool testando)
+{
+    m_testando = testando;
+    Usuario->setReadOnly(testando);
+    Senha->setReadOnly(testando);
+    SpeedButton2->setEnabled(!testando);
+    if (testando)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void TF_VerificaSenha::SpeedButton1Click()
 {
+    if (m_testando)
+        defineTestando(false);
     Conectou = false;
     TFilter5::SpeedButton1Click();
 }

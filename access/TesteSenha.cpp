@@ -3,32 +3,38 @@
 #include "Query.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <libpq-fe.h>
 
 namespace norva {
 
-TTesteSenha TestaSenha(const QString& usuario, const QString& senha, const QString& databaseName)
+std::optional<TServidorSenha> servidorSenha(const QString& databaseName)
+{
+    const TDatabaseRef db(databaseName);
+    std::lock_guard guard(db->statementLock());
+    if (!db->connected())
+        return std::nullopt;
+    return TServidorSenha{PQhost(db->handle()), PQport(db->handle()), PQdb(db->handle())};
+}
+
+TTesteSenha TestaSenha(const TServidorSenha& servidor, const QString& usuario, const QString& senha)
 {
     // Left empty, libpq would take the user or the password from the environment.
     if (usuario.isEmpty() || senha.isEmpty())
         return TTesteSenha::NaoConfere;
-    QByteArray host, porta, banco;
-    {
-        const TDatabaseRef db(databaseName);
-        std::lock_guard guard(db->statementLock());
-        if (!db->connected())
-            return TTesteSenha::NaoConfere;
-        host = PQhost(db->handle());
-        porta = PQport(db->handle());
-        banco = PQdb(db->handle());
-    }
     const QByteArray nome = usuario.toUtf8();
     const QByteArray segredo = senha.toUtf8();
     // Keyword/value pairs: nothing typed can add or change a connection parameter.
     const char* chaves[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
                             nullptr};
-    const char* valores[] = {host.constData(), porta.constData(),   banco.constData(),
-                             nome.constData(), segredo.constData(), "10",
+    const char* valores[] = {servidor.host.constData(),
+                             servidor.porta.constData(),
+                             servidor.banco.constData(),
+                             nome.constData(),
+                             segredo.constData(),
+                             "10",
                              nullptr};
     PGconn* teste = PQconnectdbParams(chaves, valores, 0);
     const bool conectou = PQstatus(teste) == CONNECTION_OK;
@@ -37,6 +43,46 @@ TTesteSenha TestaSenha(const QString& usuario, const QString& senha, const QStri
     if (!conectou)
         return TTesteSenha::NaoConfere;
     return pediuSenha ? TTesteSenha::Confere : TTesteSenha::NaoConferida;
+}
+
+TTesteSenha TestaSenha(const QString& usuario, const QString& senha, const QString& databaseName)
+{
+    if (usuario.isEmpty() || senha.isEmpty())
+        return TTesteSenha::NaoConfere;
+    const std::optional<TServidorSenha> servidor = servidorSenha(databaseName);
+    return servidor ? TestaSenha(*servidor, usuario, senha) : TTesteSenha::NaoConfere;
+}
+
+void TestaSenhaAssincrona(const TServidorSenha& servidor, const QString& usuario,
+                          const QString& senha, QObject* contexto,
+                          std::function<void(TTesteSenha)> resultado)
+{
+    QThreadPool::globalInstance()->start([servidor, usuario, senha,
+                                          alvo = QPointer<QObject>(contexto),
+                                          resultado = std::move(resultado)]() mutable {
+        const TTesteSenha teste = TestaSenha(servidor, usuario, senha);
+        // The context is looked at on the window's thread, where it is deleted.
+        QMetaObject::invokeMethod(
+            qApp,
+            [alvo, teste, resultado = std::move(resultado)] {
+                if (alvo)
+                    resultado(teste);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TestaSenhaAssincrona(const QString& usuario, const QString& senha, QObject* contexto,
+                          std::function<void(TTesteSenha)> resultado, const QString& databaseName)
+{
+    const std::optional<TServidorSenha> servidor = servidorSenha(databaseName);
+    if (!servidor || usuario.isEmpty() || senha.isEmpty()) {
+        QMetaObject::invokeMethod(
+            contexto, [resultado = std::move(resultado)] { resultado(TTesteSenha::NaoConfere); },
+            Qt::QueuedConnection);
+        return;
+    }
+    TestaSenhaAssincrona(*servidor, usuario, senha, contexto, std::move(resultado));
 }
 
 QString MensagemTesteSenha(TTesteSenha resultado)

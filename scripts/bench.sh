@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks in full: builds, then starts a throw-away PostgreSQL cluster with
 # durable commits (fsync and synchronous_commit on, as a plant runs it), runs the label
-# path, station confirmation, layout and query benchmarks against it, and runs the label path
+# path, station confirmation, window-thread stalls, layout and query benchmarks against it,
+# and runs the label path
 # again on a cluster without durable commits.
 #   scripts/bench.sh [labels]    (default 500)
 set -euo pipefail
@@ -37,6 +38,8 @@ run_on() {
     if [ "${2:-}" = all ]; then
         echo "== station confirmation, demo plant (200 weighings)"
         QT_QPA_PLATFORM=offscreen "$build/bench/station/bench_confirmacao" 200
+        echo "== window thread during the demo cycle (login, F1, 50 confirmations, scale switch, reprint)"
+        QT_QPA_PLATFORM=offscreen "$build/bench/station/bench_janela_livre" 50
         echo "== layout engine"
         QT_QPA_PLATFORM=offscreen "$build/bench/labeljob/bench_layout" --benchmark_min_time=1
         echo "== database layer"

@@ -1,6 +1,7 @@
 #include "ConexaoBalanca.h"
 
 #include "ComDataPacket.h"
+#include "DeteccaoPorta.h"
 #include "Exceptions.h"
 #include "PainelBalanca.h"
 #include "Rotinas.h"
@@ -15,8 +16,10 @@ namespace norva {
 TConexaoBalanca::TConexaoBalanca(TPainelBalanca& painel, TListaBalancas& listaBalancas,
                                  QObject* parent)
     : QObject(parent), FPainel(painel), FRotinas(painel), FListaDeBalanca(listaBalancas),
-      FPacote(new TComDataPacket(this)), FClient(new QTcpSocket(this))
+      FPacote(new TComDataPacket(this)), FClient(new QTcpSocket(this)),
+      FDeteccao(new TDeteccaoPorta(this))
 {
+    connect(FDeteccao, &TDeteccaoPorta::terminou, this, &TConexaoBalanca::deteccaoTerminou);
     connect(FPacote, &TComDataPacket::packet, this, &TConexaoBalanca::ComDataPacketBalancaPacket);
     // Socket errors are not reported: the connection lamp shows them.
     connect(FClient, &QTcpSocket::readyRead, this, &TConexaoBalanca::ssClientBalancaRead);
@@ -87,14 +90,34 @@ void TConexaoBalanca::conectaBalanca(int indice, const QVariant& idParametroBala
         abreBalanca(porta, p);
         p.id_parametro_balanca_item = idParametroBalancaItem;
         FRotinas.setParametros(p);
-        detectaPortaBalanca(p, porta);
+        defineConectando(FDeteccao->inicia(p, porta));
     } else if (p.balancaComunicacao == QStringLiteral("I") &&
-               FClient->state() != QAbstractSocket::ConnectedState) {
+               FClient->state() == QAbstractSocket::UnconnectedState) {
+        // A connection under way is not started again.
+        FDeteccao->cancela();
         FTcp = true;
         fechaDispositivo(FComPortBalanca);
         abreBalanca(FClient, p);
-        verificaConexaoBalanca(FClient);
+        defineConectando(true);
+        aguardaConexaoBalanca(FClient, [this](bool) { defineConectando(false); });
     }
+}
+
+void TConexaoBalanca::defineConectando(bool conectando)
+{
+    if (FConectando == conectando)
+        return;
+    FConectando = conectando;
+    protegido([&] { FPainel.mostraConectando(conectando); });
+}
+
+void TConexaoBalanca::deteccaoTerminou(bool /*encontrada*/, const QString& portaNova)
+{
+    defineConectando(false);
+    protegido([&] {
+        if (!portaNova.isEmpty())
+            gravaPortaBalanca(FRotinas.parametros(), portaNova);
+    });
 }
 
 void TConexaoBalanca::solicitaPesoPrt1()

@@ -14,6 +14,7 @@ class QTcpSocket;
 namespace norva {
 
 class TComDataPacket;
+class TDeteccaoPorta;
 class TPainelBalanca;
 
 // The scale of a station: its device (a serial port of the workstation's list, cut into
@@ -47,8 +48,11 @@ public:
     QString origemLeituras() const;
 
     // Connects the chosen scale with the routines' parameters: the serial port at indice of
-    // the list (its item id stored in the parameters), or the TCP client.
+    // the list (its item id stored in the parameters), or the TCP client. Returns at once: a
+    // TCP connection and a port detection go on with the window's events, the panel told
+    // while they do (conectando).
     void conectaBalanca(int indice, const QVariant& idParametroBalancaItem);
+    bool conectando() const { return FConectando; }
     // Polled protocol: asks the scale for one weight; its first answer confirms.
     void solicitaPesoPrt1();
     // Drops what the serial port received and not yet read.
@@ -64,6 +68,8 @@ public:
 
 private:
     template <typename F> void protegido(F&& fn);
+    void defineConectando(bool conectando);
+    void deteccaoTerminou(bool encontrada, const QString& portaNova);
     bool protocoloPrt1() const;
 
     TPainelBalanca& FPainel;
@@ -71,6 +77,7 @@ private:
     TListaBalancas& FListaDeBalanca;
     TComDataPacket* FPacote;
     QTcpSocket* FClient;
+    TDeteccaoPorta* FDeteccao;
     QPointer<QSerialPort> FComPortBalanca;
     QTimer FTimer1;
     QTimer FTimer2;
@@ -78,6 +85,7 @@ private:
     QElapsedTimer FUltimaRecepcao;
     bool FPedidoPrt1 = false;
     bool FTcp = false;
+    bool FConectando = false;
 };
 
 } // namespace norva

@@ -30,6 +30,8 @@ public:
     virtual void confirmaRespostaPrt1() = 0;
     // StatusBalanca.
     virtual void mostraConexao(bool conectada) = 0;
+    // A TCP connection or a port detection started or ended: the station is busy with it.
+    virtual void mostraConectando(bool /*conectando*/) {}
     // The tare to take off a weight file reading (the window recomputes it first unless its
     // tare check is running).
     virtual double taraExibida() = 0;

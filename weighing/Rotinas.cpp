@@ -10,15 +10,11 @@
 #include <QAbstractSocket>
 #include <QCollator>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -46,12 +42,33 @@ void adverteDispositivoDesconhecido()
         QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"));
 }
 
-// Serves events while waiting, so that a socket can finish connecting.
-void aguarda(int ms)
+QString enderecoBalanca(QAbstractSocket* cliente)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    const QVariant host = cliente->property("Host");
+    const QVariant porta = cliente->property("Port");
+    return QStringLiteral("%1:%2")
+        .arg(host.isValid() ? host.toString() : cliente->peerName())
+        .arg(porta.isValid() ? porta.toUInt() : cliente->peerPort());
+}
+
+// A watcher of the socket's next connection attempt, named so that a newer attempt replaces
+// it: one attempt, one report. Its connections go with it.
+QObject* vigiaNova(QAbstractSocket* cliente, const QString& nome)
+{
+    delete cliente->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly);
+    auto* vigia = new QObject(cliente);
+    vigia->setObjectName(nome);
+    return vigia;
+}
+
+// Ends the watcher once: a signal emitted before its deletion finds it ended.
+bool encerra(QObject* vigia)
+{
+    if (vigia->property("encerrada").toBool())
+        return false;
+    vigia->setProperty("encerrada", true);
+    vigia->deleteLater();
+    return true;
 }
 
 // Walks the path one part at a time, taking the entry whose name matches without regard
@@ -292,24 +309,23 @@ bool abreBalanca(QObject* dispositivo, const TParametrizacaoPeriferico& p)
     if (auto* cliente = qobject_cast<QAbstractSocket*>(dispositivo)) {
         cliente->abort();
         cliente->close();
-        QThread::msleep(250);
         // Remembered like a client component's Host and Port: a failed connection forgets
         // the peer, and the warning must still name it.
         cliente->setProperty("Host", p.balancaIP);
         cliente->setProperty("Port", p.balancaIpPorta);
-        // A name is looked up here, as the client component did on opening, so that an
-        // unknown host is told at once; the connection itself completes later.
-        if (QHostAddress(p.balancaIP).isNull()) {
-            const QHostInfo info = QHostInfo::fromName(p.balancaIP);
-            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-                advertencia(
-                    QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
-                        .arg(p.balancaIP)
-                        .arg(p.balancaIpPorta)
-                        .arg(info.errorString()));
-                return false;
-            }
-        }
+        // The socket looks the name up itself; an unknown host is told as the client
+        // component told it on opening, once for this attempt.
+        QObject* vigia = vigiaNova(cliente, QStringLiteral("norvaHostBalanca"));
+        QObject::connect(cliente, &QAbstractSocket::connected, vigia, [vigia] { encerra(vigia); });
+        QObject::connect(cliente, &QAbstractSocket::errorOccurred, vigia,
+                         [vigia, cliente](QAbstractSocket::SocketError erro) {
+                             if (!encerra(vigia) || erro != QAbstractSocket::HostNotFoundError)
+                                 return;
+                             advertencia(
+                                 QStringLiteral("Não foi possível abrir a porta de "
+                                                "comunicação \"%1\r%2")
+                                     .arg(enderecoBalanca(cliente), cliente->errorString()));
+                         });
         cliente->connectToHost(p.balancaIP, p.balancaIpPorta);
         return false;
     }
@@ -365,39 +381,32 @@ void fechaDispositivo(QObject* dispositivo)
     }
 }
 
-bool verificaConexaoBalanca(QAbstractSocket* cliente)
+void aguardaConexaoBalanca(QAbstractSocket* cliente, std::function<void(bool)> fim)
 {
-    aguarda(300);
-    aguarda(300);
-    if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
-        return true;
-    QString endereco;
-    if (cliente) {
-        const QVariant host = cliente->property("Host");
-        const QVariant porta = cliente->property("Port");
-        endereco = QStringLiteral("%1:%2")
-                       .arg(host.isValid() ? host.toString() : cliente->peerName())
-                       .arg(porta.isValid() ? porta.toUInt() : cliente->peerPort());
+    QObject* vigia = vigiaNova(cliente, QStringLiteral("norvaConexaoBalanca"));
+    auto conclui = [vigia, fim = std::move(fim)](bool conectou) {
+        if (encerra(vigia) && fim)
+            fim(conectou);
+    };
+    if (cliente->state() == QAbstractSocket::ConnectedState) {
+        conclui(true);
+        return;
     }
-    advertePortaInexistente(endereco);
-    return false;
-}
-
-QString lePorta(QSerialPort* porta, const QString& nome)
-{
-    porta->close();
-    porta->setPortName(nomePortaSistema(nome));
-    if (!porta->open(QIODevice::ReadWrite))
-        return {};
-    QByteArray lido;
-    for (int leitura = 0; leitura < 31 && lido.isEmpty(); ++leitura) {
-        if (leitura > 0)
-            porta->waitForReadyRead(4);
-        lido = porta->read(1024);
-    }
-    if (porta->error() != QSerialPort::NoError && porta->error() != QSerialPort::TimeoutError)
-        return {};
-    return QString::fromLatin1(lido);
+    QObject::connect(cliente, &QAbstractSocket::connected, vigia, [conclui] { conclui(true); });
+    // The unknown host was told already.
+    QObject::connect(cliente, &QAbstractSocket::errorOccurred, vigia,
+                     [conclui](QAbstractSocket::SocketError erro) {
+                         if (erro == QAbstractSocket::HostNotFoundError)
+                             conclui(false);
+                     });
+    QTimer::singleShot(kPrazoConexaoBalancaMs, vigia, [cliente, conclui] {
+        if (cliente->state() == QAbstractSocket::ConnectedState) {
+            conclui(true);
+            return;
+        }
+        advertePortaInexistente(enderecoBalanca(cliente));
+        conclui(false);
+    });
 }
 
 QStringList portasSeriais()
@@ -410,26 +419,6 @@ QStringList portasSeriais()
     std::sort(nomes.begin(), nomes.end(),
               [&](const QString& a, const QString& b) { return ordem.compare(a, b) < 0; });
     return nomes.mid(0, 20);
-}
-
-void detectaPortaBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta,
-                         const QStringList& candidatas)
-{
-    if (p.detectar_porta_serial != 1)
-        return;
-    if (!lePorta(porta, porta->portName()).isEmpty())
-        return;
-    for (const QString& candidata : candidatas.mid(0, 20)) {
-        if (lePorta(porta, candidata).isEmpty())
-            continue;
-        if (nomePortaSistema(candidata) != nomePortaSistema(p.PortaComunicacao))
-            gravaPortaBalanca(p, candidata);
-        return;
-    }
-    // Not left open on the last port probed: that is not where the scale is.
-    porta->close();
-    advertencia(QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está "
-                               "ligada e conectada na Estação de Trabalho!!"));
 }
 
 void gravaPortaBalanca(const TParametrizacaoPeriferico& p, const QString& porta)

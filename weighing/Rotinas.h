@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 class QAbstractSocket;
@@ -36,7 +37,8 @@ void gravaConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const 
 void carregaConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const QString& arquivo);
 
 // Configures and opens the scale device: a QSerialPort (true when opened) or a TCP socket
-// (connection started; always false, see verificaConexaoBalanca).
+// (connection started, the host's name looked up by the socket, an unknown one told when the
+// lookup fails; always false, see aguardaConexaoBalanca).
 bool abreBalanca(QObject* dispositivo, const TParametrizacaoPeriferico& parametros);
 // Configures reader 1's serial port, binds the data packet to it and opens it.
 bool abreLeitor(QObject* dispositivo, TComDataPacket* pacote,
@@ -44,20 +46,17 @@ bool abreLeitor(QObject* dispositivo, TComDataPacket* pacote,
 // Closes a serial port (storing its settings in "PORT.INI" first) or a socket.
 void fechaDispositivo(QObject* dispositivo);
 
-// Waits about 600 ms for the socket to connect, serving events; warns when it did not.
-bool verificaConexaoBalanca(QAbstractSocket* cliente);
+// How long a TCP scale may take to connect before the operator is warned.
+constexpr int kPrazoConexaoBalancaMs = 600;
 
-// Opens the named port on the component and listens for up to 31 reads 4 ms apart;
-// what arrived (Latin-1), or empty text.
-QString lePorta(QSerialPort* porta, const QString& nome);
+// Without waiting: fim learns once whether the socket connected within
+// kPrazoConexaoBalancaMs (at once when it connects sooner, false at once for an unknown host);
+// a socket still unconnected by then is told to the operator. A newer call replaces the one
+// under way, which then reports nothing.
+void aguardaConexaoBalanca(QAbstractSocket* cliente, std::function<void(bool)> fim = {});
 
 // The machine's serial ports in name order, at most 20: where detection looks.
 QStringList portasSeriais();
-
-// With detection switched on: finds the port on which the scale delivers data, leaves the
-// component open on it and stores it for the scale item when it is not the configured one.
-void detectaPortaBalanca(const TParametrizacaoPeriferico& parametros, QSerialPort* porta,
-                         const QStringList& candidatas = portasSeriais());
 
 // Makes the port the scale item's port in the database (nothing for a blank name).
 void gravaPortaBalanca(const TParametrizacaoPeriferico& parametros, const QString& porta);

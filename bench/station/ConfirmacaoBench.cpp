@@ -11,6 +11,7 @@
 //
 //   bench_confirmacao [confirmations]   (default 200; scripts/bench.sh runs it on a server
 //                                        with durable commits, the test command briefly)
+#include "AguardaJanela.h"
 #include "Estacao.h"
 #include "GeraEtiquetaTesteira.h"
 #include "Medidas.h"
@@ -40,30 +41,6 @@ using namespace norva;
 using namespace norva::bench;
 
 namespace {
-
-// Runs the window's events until the condition holds, looking every millisecond; false after
-// limiteMs.
-template <typename F> bool aguarda(F condicao, int limiteMs = 30000)
-{
-    const auto fim = Clock::now() + std::chrono::milliseconds(limiteMs);
-    QEventLoop laco;
-    QTimer relogio;
-    relogio.setInterval(1);
-    QObject::connect(&relogio, &QTimer::timeout, [&] {
-        if (condicao() || Clock::now() > fim)
-            laco.quit();
-    });
-    if (condicao())
-        return true;
-    relogio.start();
-    laco.exec();
-    return condicao();
-}
-
-QAbstractButton* botao(QWidget& janela, const char* nome)
-{
-    return janela.findChild<QAbstractButton*>(QString::fromLatin1(nome));
-}
 
 // A weighing can be confirmed: the lamp is lit and the confirm button enabled.
 bool pronta(QWidget& janela)

@@ -221,6 +221,20 @@ void TBalancaEstacao::mostraConexao(bool conectada)
     m_estacao.janela().marca(u"StatusBalanca"_s, conectada);
 }
 
+void TBalancaEstacao::mostraConectando(bool conectando)
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    // No other scale is chosen while this one connects: one connection at a time.
+    if (conectando) {
+        m_rotuloBalanca = j.texto(u"lblBalanca"_s);
+        j.defineTexto(u"lblBalanca"_s, u"Conectando..."_s);
+        j.habilita(u"cmbBalanca"_s, false);
+        return;
+    }
+    j.defineTexto(u"lblBalanca"_s, m_rotuloBalanca);
+    exibeSeletorBalanca();
+}
+
 double TBalancaEstacao::taraExibida()
 {
     if (!m_estacao.estado.conferenciaTara)

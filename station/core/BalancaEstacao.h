@@ -72,6 +72,7 @@ public:
     void confirmaPesagemEstavel() override;
     void confirmaRespostaPrt1() override;
     void mostraConexao(bool conectada) override;
+    void mostraConectando(bool conectando) override;
     double taraExibida() override;
     void mostraErro(const QString& texto) override;
     void trataExcecao(const std::exception& e) override;
@@ -84,6 +85,7 @@ private:
     QObject* m_dono = nullptr;
     std::unique_ptr<TConexaoBalanca> m_conexao;
     std::function<void(const std::exception&)> m_trataExcecao;
+    QString m_rotuloBalanca;
 };
 
 } // namespace norva

@@ -153,6 +153,8 @@ TEST_F(AcessoTest, ThePasswordDialogConfirmsAnotherUsersPasswordTypedInCapitals)
         EXPECT_TRUE(janela.Senha->hasFocus());
         QTest::keyClicks(janela.Senha, "CHEFE-7");
         QTest::keyClick(janela.Senha, Qt::Key_Return);
+        // The password is tested on a worker; its answer closes the dialog.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !janela.isVisible(); }, 15000));
     }));
     EXPECT_EQ(ExecutaModal(dialogo), QDialog::Accepted);
     EXPECT_TRUE(dialogo.Conectou);
@@ -162,14 +164,21 @@ TEST_F(AcessoTest, ThePasswordDialogConfirmsAnotherUsersPasswordTypedInCapitals)
 TEST_F(AcessoTest, EscInThePasswordDialogAttemptsTheConfirmation)
 {
     TF_VerificaSenha dialogo;
-    RespostasModais::enfileira(naJanela<TF_VerificaSenha>([](auto& janela) {
+    RespostasModais::enfileira(naJanela<TF_VerificaSenha>([this](auto& janela) {
         QTest::keyClicks(janela.Senha, "errada");
         QTest::keyClick(janela.Senha, Qt::Key_Escape);
+        // Busy while the password is tested: what is typed then is not taken.
+        EXPECT_TRUE(janela.testando());
+        QTest::keyClicks(janela.Senha, "x");
+        EXPECT_EQ(janela.Senha->text(), "errada");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !textos().isEmpty(); }, 15000));
+        EXPECT_FALSE(janela.testando());
         EXPECT_TRUE(janela.isVisible());
         EXPECT_FALSE(janela.Conectou);
         janela.Senha->clear();
         QTest::keyClicks(janela.Senha, kSenha);
         QTest::keyClick(janela.Senha, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !janela.isVisible(); }, 15000));
     }));
     respondeMensagens(1);
     EXPECT_EQ(ExecutaModal(dialogo), QDialog::Accepted);

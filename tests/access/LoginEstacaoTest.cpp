@@ -5,7 +5,14 @@
 #include "TesteSenha.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <optional>
 
 using namespace norva;
 using norva::test::AcessoTest;
@@ -202,6 +209,50 @@ TEST_F(AcessoTest, TheServerChecksTheOperatorsPassword)
     EXPECT_EQ(TestaSenha(papel->nome(), kSenha), TTesteSenha::Confere);
     EXPECT_EQ(CodigoUsuario(papel->nome()), papel->oid());
     EXPECT_EQ(CodigoUsuario("NINGUEM_14"), 0);
+}
+
+// The test runs on a worker: a server that accepts and never answers holds no window event,
+// and the answer comes back later on the context's thread. Without a context no answer comes.
+TEST_F(AcessoTest, ThePasswordTestAnswersLaterOnTheWindowsThread)
+{
+    std::optional<TTesteSenha> real;
+    TestaSenhaAssincrona(papel->nome(), kSenha, qApp, [&](TTesteSenha t) { real = t; });
+    EXPECT_FALSE(real.has_value()) << "tested during the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return real.has_value(); }, 15000));
+    EXPECT_EQ(*real, TTesteSenha::Confere);
+
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    const TServidorSenha servidor{"127.0.0.1", QByteArray::number(mudo.serverPort()), "x"};
+    std::optional<TTesteSenha> resultado;
+    bool naThreadDoContexto = false;
+    auto contexto = std::make_unique<QObject>();
+    TestaSenhaAssincrona(servidor, "u", "p", contexto.get(), [&](TTesteSenha t) {
+        naThreadDoContexto = QThread::currentThread() == qApp->thread();
+        resultado = t;
+    });
+    bool perdido = false;
+    auto outro = std::make_unique<QObject>();
+    TestaSenhaAssincrona(servidor, "u", "p", outro.get(), [&](TTesteSenha) { perdido = true; });
+    outro.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mudo.hasPendingConnections(); }, 5000));
+    QTcpSocket* par = mudo.nextPendingConnection();
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+    relogio.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batidas >= 10; }, 5000));
+    EXPECT_FALSE(resultado.has_value()) << "the server has not answered";
+
+    // The server goes away: the test fails, told on the window's thread.
+    mudo.close();
+    par->abort();
+    for (QTcpSocket* s = mudo.nextPendingConnection(); s; s = mudo.nextPendingConnection())
+        s->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultado.has_value(); }, 15000));
+    EXPECT_EQ(*resultado, TTesteSenha::NaoConfere);
+    EXPECT_TRUE(naThreadDoContexto);
+    EXPECT_FALSE(perdido);
 }
 
 // The test server trusts its administrator over the socket: whatever is typed opens a session,

@@ -40,6 +40,8 @@ protected:
             auto& dialogo = static_cast<TF_VerificaSenha&>(d);
             QTest::keyClicks(dialogo.Senha, QString::fromLatin1(kSenha));
             QTest::keyClick(dialogo.Senha, Qt::Key_Return);
+            // Tested on a worker: its answer closes the dialog.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogo.isVisible(); }, kEsperaMs));
         });
     }
 

@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace norva;
 using norva::test::EstacaoTest;
@@ -144,6 +146,34 @@ TEST_F(BalancaEstacaoTest, ChoosingTheSecondScaleConnectsItsPort)
     estacao.reset();
     ASSERT_EQ(listaBalancas.quantidade(), 2);
     EXPECT_FALSE(qobject_cast<QSerialPort*>(listaBalancas.dispositivoBalanca(0))->isOpen());
+}
+
+// A TCP scale connects while the window serves its events; meanwhile the selector says so and
+// takes no other choice.
+TEST_F(BalancaEstacaoTest, TcpScaleConnectingKeepsTheSelectorBusy)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    scratch->exec(
+        QStringLiteral("insert into norva_pcp.parametro_balanca_item (id_parametro_balanca_item,"
+                       " id_parametro_balanca, id_balanca, padrao, comunicacao, ip, ip_porta,"
+                       " inicio_string, fim_string, caracter_estab, caracter_zerada,"
+                       " numero_decimais, protocolo_captura_peso, detectar_porta_serial)"
+                       " values (2, 1, 1, 0, 'I', '127.0.0.1', %1, 2, 3, 'E', 'O', 2, 0, 0)")
+            .arg(servidor.serverPort()));
+    cria();
+    ASSERT_TRUE(mostra());
+    const QString rotulo = janela.texto("lblBalanca");
+    janela.defineIndice("cmbBalanca", 1);
+    estacao->balanca.cmbBalancaClick();
+    EXPECT_TRUE(estacao->balanca.conexao()->conectando());
+    EXPECT_FALSE(janela.habilitado("cmbBalanca"));
+    EXPECT_EQ(janela.texto("lblBalanca"), "Conectando...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !estacao->balanca.conexao()->conectando(); }, 5000));
+    EXPECT_TRUE(servidor.hasPendingConnections());
+    EXPECT_TRUE(janela.habilitado("cmbBalanca"));
+    EXPECT_EQ(janela.texto("lblBalanca"), rotulo);
+    EXPECT_TRUE(mensagens->empty());
 }
 
 namespace {

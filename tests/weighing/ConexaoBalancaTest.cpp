@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -316,6 +317,32 @@ TEST(ConexaoBalancaTest, ToledoOverTcpAndBackAfterAnOutage)
     EXPECT_EQ(e.painel.acendimentos, 2);
     EXPECT_TRUE(avisos.mensagens.isEmpty())
         << avisos.mensagens.join(QLatin1Char('|')).toStdString();
+}
+
+// The connection goes on while the window serves its events, the station busy meanwhile; the
+// scale asked for again while it connects is not connected a second time.
+TEST(ConexaoBalancaTest, TcpScaleConnectsOnceWithoutHoldingTheWindow)
+{
+    Avisos avisos;
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    Sessao s;
+    Estacao e(s.lista);
+    const TParametrizacaoPeriferico p = toledoTcp(servidor.serverPort());
+    e.conexao.rotinas().setParametros(p);
+    QSignalSpy estados(e.conexao.ssClientBalanca(), &QAbstractSocket::stateChanged);
+    e.conexao.conectaBalanca(0, QVariant());
+    EXPECT_TRUE(e.conexao.conectando());
+    EXPECT_EQ(e.painel.conectando, std::vector<bool>{true});
+    e.conexao.conectaBalanca(0, QVariant());
+    ASSERT_TRUE(espera([&] { return !e.conexao.conectando(); }));
+    EXPECT_EQ(e.painel.conectando, (std::vector<bool>{true, false}));
+    EXPECT_EQ(e.conexao.ssClientBalanca()->state(), QAbstractSocket::ConnectedState);
+    for (const QList<QVariant>& estado : estados)
+        EXPECT_NE(estado.at(0).value<QAbstractSocket::SocketState>(),
+                  QAbstractSocket::UnconnectedState)
+            << "a second connection was started";
+    EXPECT_TRUE(avisos.mensagens.isEmpty());
 }
 
 // Every complete frame of a TCP read is read at once, none left behind the next piece.

@@ -2,6 +2,7 @@
 // scale simulator, in-process or as its own program.
 #include "Balanca.h"
 #include "ComDataPacket.h"
+#include "DeteccaoPorta.h"
 #include "FormatSettings.h"
 #include "Mensagens.h"
 #include "Rotinas.h"
@@ -13,11 +14,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace norva;
 
@@ -276,7 +281,11 @@ TEST(DispositivosTest, TcpScaleConnectsAndDeliversFrames)
     p.balancaIpPorta = quint16(simulador.portaTcp());
     QTcpSocket cliente;
     EXPECT_FALSE(abreBalanca(&cliente, p));
-    ASSERT_TRUE(verificaConexaoBalanca(&cliente));
+    std::optional<bool> conectou;
+    aguardaConexaoBalanca(&cliente, [&](bool c) { conectou = c; });
+    EXPECT_FALSE(conectou.has_value()) << "the connection was waited for on the caller's thread";
+    ASSERT_TRUE(esperaAte([&] { return conectou.has_value(); }));
+    ASSERT_TRUE(*conectou);
 
     TBalanca balanca;
     configuraGenerico(balanca, 1);
@@ -305,7 +314,20 @@ TEST(DispositivosTest, TcpScaleDownWarns)
     p.balancaIpPorta = porta;
     QTcpSocket cliente;
     EXPECT_FALSE(abreBalanca(&cliente, p));
-    EXPECT_FALSE(verificaConexaoBalanca(&cliente));
+    // The window keeps serving events while the scale does not answer; a second wait
+    // replaces the first, which reports nothing.
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+    relogio.start(5);
+    std::vector<bool> primeira, segunda;
+    aguardaConexaoBalanca(&cliente, [&](bool c) { primeira.push_back(c); });
+    aguardaConexaoBalanca(&cliente, [&](bool c) { segunda.push_back(c); });
+    ASSERT_TRUE(esperaAte([&] { return !segunda.empty(); }));
+    EXPECT_GT(batidas, 10);
+    EXPECT_EQ(segunda, std::vector<bool>{false});
+    esperaAte([] { return false; }, 2 * kPrazoConexaoBalancaMs);
+    EXPECT_TRUE(primeira.empty());
     EXPECT_EQ(ambiente.textos(),
               junta(QStringList{kPortaInexistente.arg(QStringLiteral("127.0.0.1:%1").arg(porta))}));
 }
@@ -323,9 +345,11 @@ TEST(DispositivosTest, SimulatorProgramOnPseudoTerminal)
     ASSERT_TRUE(linha.startsWith(QStringLiteral("pty /dev/"))) << linha.toStdString();
 
     QSerialPort porta;
-    const QString lido = lePorta(&porta, linha.mid(4));
-    EXPECT_TRUE(lido.contains(QLatin1Char('['))) << lido.toStdString();
-    EXPECT_TRUE(porta.isOpen());
+    porta.setPortName(linha.mid(4));
+    ASSERT_TRUE(porta.open(QIODevice::ReadWrite));
+    QByteArray lido;
+    EXPECT_TRUE(esperaAte([&] { return (lido += porta.readAll()).contains('['); }))
+        << lido.toStdString();
     porta.close();
 
     programa.terminate();
@@ -365,17 +389,31 @@ protected:
     std::unique_ptr<sim::SimuladorBalanca> mudo1, mudo2, balanca;
 };
 
-TEST_F(DeteccaoTest, FindsTheScaleAndStoresItsPort)
+// The ports probed one after another while the window serves its events; the answer comes
+// by signal, never during the call.
+TEST_F(DeteccaoTest, FindsTheScaleOnAnotherPortWhileEventsAreServed)
 {
     Ambiente ambiente;
     const TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("EST"));
     ASSERT_EQ(p.detectar_porta_serial, 1);
     QSerialPort porta;
     porta.setPortName(nomePortaSistema(p.PortaComunicacao));
-    detectaPortaBalanca(p, &porta, {caminho(*mudo1), caminho(*mudo2), caminho(*balanca)});
+    TDeteccaoPorta deteccao;
+    QSignalSpy fim(&deteccao, &TDeteccaoPorta::terminou);
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+    relogio.start(5);
+    ASSERT_TRUE(deteccao.inicia(p, &porta, {caminho(*mudo1), caminho(*mudo2), caminho(*balanca)}));
+    EXPECT_EQ(fim.count(), 0);
+    EXPECT_TRUE(deteccao.ativa());
+    ASSERT_TRUE(fim.wait(5000));
+    // Three mute probes (the configured port, then two) before the scale.
+    EXPECT_GT(batidas, 3 * TDeteccaoPorta::kEscutaMs / 5 / 2);
+    EXPECT_EQ(fim.at(0), (QVariantList{true, caminho(*balanca)}));
     EXPECT_TRUE(porta.isOpen());
     EXPECT_EQ(nomePortaSistema(porta.portName()), caminho(*balanca));
-    EXPECT_EQ(portaGravada(), caminho(*balanca));
+    EXPECT_FALSE(deteccao.ativa());
     EXPECT_TRUE(ambiente.mensagens.isEmpty());
 }
 
@@ -385,9 +423,12 @@ TEST_F(DeteccaoTest, DataOnTheConfiguredPortStoresNothing)
     TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("EST"));
     QSerialPort porta;
     porta.setPortName(caminho(*balanca));
-    detectaPortaBalanca(p, &porta, {caminho(*mudo2)});
+    TDeteccaoPorta deteccao;
+    QSignalSpy fim(&deteccao, &TDeteccaoPorta::terminou);
+    ASSERT_TRUE(deteccao.inicia(p, &porta, {caminho(*mudo2)}));
+    ASSERT_TRUE(fim.wait(5000));
+    EXPECT_EQ(fim.at(0), (QVariantList{true, QString()}));
     EXPECT_TRUE(porta.isOpen());
-    EXPECT_EQ(portaGravada(), caminho(*mudo1));
 }
 
 TEST_F(DeteccaoTest, NoScaleAnywhereWarnsAndClosesThePort)
@@ -396,18 +437,42 @@ TEST_F(DeteccaoTest, NoScaleAnywhereWarnsAndClosesThePort)
     TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("EST"));
     QSerialPort porta;
     porta.setPortName(caminho(*mudo1));
-    detectaPortaBalanca(p, &porta, {caminho(*mudo1), caminho(*mudo2)});
+    TDeteccaoPorta deteccao;
+    QSignalSpy fim(&deteccao, &TDeteccaoPorta::terminou);
+    ASSERT_TRUE(deteccao.inicia(p, &porta, {caminho(*mudo1), caminho(*mudo2)}));
+    EXPECT_TRUE(ambiente.mensagens.isEmpty());
+    ASSERT_TRUE(fim.wait(5000));
+    EXPECT_EQ(fim.at(0), (QVariantList{false, QString()}));
     EXPECT_FALSE(porta.isOpen());
     EXPECT_EQ(ambiente.textos(), junta(QStringList{QStringLiteral(
                                      "Atenção! Balança não localizada! Verifique se a Balança "
                                      "está ligada e conectada na Estação de Trabalho!!")}));
-    EXPECT_EQ(portaGravada(), caminho(*mudo1));
 
     // Detection switched off probes nothing.
     ambiente.mensagens.clear();
     p.detectar_porta_serial = 0;
-    detectaPortaBalanca(p, &porta, {caminho(*mudo1)});
+    EXPECT_FALSE(deteccao.inicia(p, &porta, {caminho(*mudo1)}));
     EXPECT_FALSE(porta.isOpen());
+    EXPECT_FALSE(fim.wait(3 * TDeteccaoPorta::kEscutaMs));
+    EXPECT_TRUE(ambiente.mensagens.isEmpty());
+}
+
+// A search started again drops the one under way: one answer, for the newer search.
+TEST_F(DeteccaoTest, StartingAgainDropsTheSearchUnderWay)
+{
+    Ambiente ambiente;
+    const TParametrizacaoPeriferico p = carregaParametrosPerifericoPadrao(1, QStringLiteral("EST"));
+    QSerialPort porta;
+    porta.setPortName(caminho(*mudo1));
+    TDeteccaoPorta deteccao;
+    QSignalSpy fim(&deteccao, &TDeteccaoPorta::terminou);
+    ASSERT_TRUE(deteccao.inicia(p, &porta, {caminho(*mudo2)}));
+    porta.setPortName(caminho(*mudo1));
+    ASSERT_TRUE(deteccao.inicia(p, &porta, {caminho(*balanca)}));
+    ASSERT_TRUE(fim.wait(5000));
+    EXPECT_FALSE(fim.wait(3 * TDeteccaoPorta::kEscutaMs));
+    ASSERT_EQ(fim.count(), 1);
+    EXPECT_EQ(fim.at(0), (QVariantList{true, caminho(*balanca)}));
     EXPECT_TRUE(ambiente.mensagens.isEmpty());
 }
 
@@ -423,6 +488,12 @@ TEST(DispositivosTest, TcpScaleWithBadAddressWarnsWithTheSocketError)
     p.balancaIpPorta = 9;
     QTcpSocket cliente;
     EXPECT_FALSE(abreBalanca(&cliente, p));
+    std::optional<bool> conectou;
+    aguardaConexaoBalanca(&cliente, [&](bool c) { conectou = c; });
+    ASSERT_TRUE(esperaAte([&] { return conectou.has_value(); }));
+    EXPECT_FALSE(*conectou);
+    // Told once, with the socket's error, not again as a port that does not answer.
+    esperaAte([] { return false; }, 2 * kPrazoConexaoBalancaMs);
     ASSERT_EQ(ambiente.mensagens.size(), 1) << ambiente.textos();
     EXPECT_TRUE(ambiente.mensagens[0].startsWith(
         QStringLiteral("Não foi possível abrir a porta de comunicação \":9\r")))

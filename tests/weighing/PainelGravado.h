@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace norva::test {
 
@@ -38,6 +39,7 @@ public:
             ++conexoes;
         conectada = c;
     }
+    void mostraConectando(bool c) override { conectando.push_back(c); }
     double taraExibida() override { return tara; }
     void mostraErro(const QString& texto) override { erros << texto; }
     void trataExcecao(const std::exception& e) override
@@ -53,6 +55,7 @@ public:
     int respostasPrt1 = 0;
     std::optional<bool> conectada;
     int conexoes = 0;
+    std::vector<bool> conectando;
     double tara = 0;
     QStringList erros;
     std::function<void()> aoConfirmar;
