@@ -6,7 +6,6 @@
 #include "Mensagens.h"
 #include "Norva.h"
 #include "ParametrosEtiqueta.h"
-#include "PrinterOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,24 +228,6 @@ void TLayoutEngine::PreencheParametrosModelo(const QString& sql,
         if (usados.contains(p.nome, Qt::CaseInsensitive))
             lista.Add({p.nome, valorParametro(p.nome, true), p.tipoModelo});
     }
-}
-
-bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
-{
-    TEtiquetaRenderizada saida;
-    bool resultado = Renderiza(secundaria, saida);
-    if (resultado && saida.modo != TEtiquetaRenderizada::TModo::Nada) {
-        m_arquivo.clear();
-        const TEntrega entrega = EnviaEtiqueta(saida, &m_arquivo);
-        resultado = entrega == TEntrega::Entregue;
-        // A label that may have come out keeps its box.
-        if (entrega == TEntrega::Falhou && saida.modo == TEtiquetaRenderizada::TModo::Arquivo) {
-            m_resultado.disparaSomErro = true;
-            m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
-        }
-        m_resultado.etiquetaImpressa = resultado;
-    }
-    return resultado;
 }
 
 bool TLayoutEngine::Renderiza(bool secundaria, TEtiquetaRenderizada& saida)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Etiqueta.h"
-#include "PrinterOutput.h"
+#include "EtiquetaRenderizada.h"
 #include "Query.h"
 
 #include <QDateTime>
@@ -49,8 +49,8 @@ const std::vector<TParametroLayout>& ParametrosLayout();
 // Renders a box's label from its layout in the database: record layouts become the lines
 // of a label file (fixed-width or free text), template layouts one filled template per data
 // row. Renderiza returns the bytes and their destination and touches no file or printer;
-// the printer output sends them (EnviaEtiqueta), so that a job can commit a label's
-// database work before its label goes out.
+// the label job has the printer output send them, so that it can commit a label's database
+// work before its label goes out.
 //
 // Errors that end the job (a missing layout, after its message; a failing use mark or
 // slaughter-record mark) leave as exceptions; everything else is reported through the
@@ -66,15 +66,9 @@ public:
     // when there is a label to send or nothing to print (saida then sends nothing).
     bool Renderiza(bool secundaria, TEtiquetaRenderizada& saida);
 
-    // Renders and sends at once; a record label that certainly was not sent cancels the box.
-    // True when printed, or when there is nothing to print.
-    bool ImprimeLayoutEtiqueta(bool secundaria);
-
     const TResultadoLayoutEtiqueta& resultado() const { return m_resultado; }
     // The combined statement of the last record layout, for diagnosis.
     const QString& instrucaoCombinada() const { return m_instrucao; }
-    // The label file of the last record label sent (deleted by then).
-    const QString& arquivoEtiqueta() const { return m_arquivo; }
 
     // Appends one field's column expression to the select list being built. campo is a
     // row of the layout's field list; dados the opened data query.
@@ -103,7 +97,6 @@ private:
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
     QString m_instrucao;
-    QString m_arquivo;
 };
 
 } // namespace norva
