@@ -278,6 +278,22 @@ TEST_F(LayoutEngineTest, RecordParametersCarryTheirDeclaredTypes)
               QByteArray("numeric=2.5|date=2026-12-20|integer=2|N=000321|E=3\r\n"));
 }
 
+TEST_F(LayoutEngineTest, AJobReadsEachLayoutOnce)
+{
+    layoutRegistro("select lote from public.caixa", {{"C", "ANTES"}});
+    TLayoutsLidos doJob;
+    auto renderiza = [&](TLayoutsLidos* lidos) {
+        TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job, {}, lidos);
+        TEtiquetaRenderizada saida;
+        EXPECT_TRUE(engine.Renderiza(false, saida));
+        return saida.arquivo;
+    };
+    EXPECT_EQ(renderiza(&doJob), QByteArray("ANTES\r\n"));
+    scratch->exec("UPDATE norva_ven.layout_exp_campo SET conteudo = 'DEPOIS'");
+    EXPECT_EQ(renderiza(&doJob), QByteArray("ANTES\r\n")) << "the job's later label";
+    EXPECT_EQ(renderiza(nullptr), QByteArray("DEPOIS\r\n")) << "another job";
+}
+
 TEST_F(LayoutEngineTest, FixedQueryReplacesTheLayoutsOwn)
 {
     layoutRegistro("select lote from public.caixa where false", {{"V", "LOTE"}});
