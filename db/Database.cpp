@@ -212,12 +212,18 @@ TTransacao::TTransacao(TDatabase& database) : m_db(database), m_guard(database.s
     begin();
 }
 
-void TTransacao::begin()
+void TTransacao::executa(const char* sql)
 {
     TQuery q(*m_db);
-    q.SQL() << QStringLiteral("BEGIN");
+    q.SQL() << QLatin1String(sql);
     q.ExecSQL();
+}
+
+void TTransacao::begin()
+{
+    executa("BEGIN");
     m_open = true;
+    m_ponto = false;
 }
 
 TTransacao::~TTransacao()
@@ -225,9 +231,7 @@ TTransacao::~TTransacao()
     if (!m_open)
         return;
     try {
-        TQuery q(*m_db);
-        q.SQL() << QStringLiteral("ROLLBACK");
-        q.ExecSQL();
+        executa("ROLLBACK");
     } catch (...) {
         // A lost connection has already rolled back on the server.
     }
@@ -235,10 +239,25 @@ TTransacao::~TTransacao()
 
 void TTransacao::commit()
 {
-    TQuery q(*m_db);
-    q.SQL() << QStringLiteral("COMMIT");
-    q.ExecSQL();
+    executa("COMMIT");
     m_open = false;
+}
+
+void TTransacao::pontoSalvo()
+{
+    executa("SAVEPOINT ponto");
+    m_ponto = true;
+}
+
+void TTransacao::desfaz()
+{
+    if (m_ponto) {
+        executa("ROLLBACK TO SAVEPOINT ponto");
+        return;
+    }
+    executa("ROLLBACK");
+    m_open = false;
+    begin();
 }
 
 } // namespace norva

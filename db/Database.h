@@ -131,14 +131,23 @@ public:
     TTransacao& operator=(const TTransacao&) = delete;
     void commit();
 
+    // Marks what desfaz() keeps; a later call marks a later point.
+    void pontoSalvo();
+    bool temPontoSalvo() const { return m_ponto; }
+    // After a failed statement (which leaves the transaction unusable): back to the mark,
+    // or, without one, the whole work undone and a new transaction begun.
+    void desfaz();
+
     TDatabase& database() const { return *m_db; }
 
 private:
     void begin();
+    void executa(const char* sql);
 
     TDatabaseRef m_db;
     std::unique_lock<std::recursive_mutex> m_guard;
     bool m_open = false;
+    bool m_ponto = false;
 };
 
 } // namespace norva

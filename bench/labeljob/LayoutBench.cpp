@@ -4,6 +4,7 @@
 #include "LayoutEngine.h"
 #include "Mensagens.h"
 #include "PrinterEmulator.h"
+#include "PrinterOutput.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
@@ -133,7 +134,8 @@ void imprime(benchmark::State& state, double idLayout)
     int64_t etiquetas = 0;
     for (auto _ : state) {
         TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), hooks);
-        if (!engine.ImprimeLayoutEtiqueta(false))
+        TEtiquetaRenderizada saida;
+        if (!engine.Renderiza(false, saida) || EnviaEtiqueta(saida) != TEntrega::Entregue)
             state.SkipWithError("label not printed");
         ++etiquetas;
     }

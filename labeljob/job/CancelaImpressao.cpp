@@ -7,10 +7,10 @@ namespace norva {
 
 void TGeraEtiquetaTesteira::CancelaImpressao(const QString& motivo)
 {
-    if (m_unidade) {
+    if (m_transacao) {
         // Inside the label's transaction: back to the last savepoint (a failed statement
         // leaves the transaction unusable), then the cancellation, committed with it.
-        desfazUnidade();
+        m_transacao->desfaz();
         executaCancelamento(motivo);
         return;
     }

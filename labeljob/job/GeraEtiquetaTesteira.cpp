@@ -60,73 +60,52 @@ void executaChamadas()
     }
 }
 
-void executaSql(TDatabase& banco, const char* sql)
-{
-    TQuery q(banco);
-    q.SQL() << QLatin1String(sql);
-    q.ExecSQL();
-}
-
 } // namespace
 
-// One label's database work as one transaction on the job's database, committed before
-// the label goes to the printer. A savepoint marks what a cancellation keeps: the box as
-// registered, then the work done before rendering.
-class TGeraEtiquetaTesteira::TUnidade
+// The label's transaction, reachable by the steps while it is open: a cancellation goes
+// back to its savepoint and is committed with it.
+class TGeraEtiquetaTesteira::TTransacaoEtiqueta : public TTransacao
 {
 public:
-    explicit TUnidade(TGeraEtiquetaTesteira& job)
-        : m_job(job), m_banco(job.banco()), m_guard(m_banco.statementLock())
+    explicit TTransacaoEtiqueta(TGeraEtiquetaTesteira& job) : TTransacao(job.banco()), m_job(job)
     {
-        executaSql(m_banco, "BEGIN");
-        m_aberta = true;
-        m_job.m_unidade = this;
+        m_job.m_transacao = this;
     }
-    ~TUnidade()
-    {
-        m_job.m_unidade = nullptr;
-        if (!m_aberta)
-            return;
-        try {
-            executaSql(m_banco, "ROLLBACK");
-        } catch (const std::exception&) {
-            // A lost connection has rolled back on the server already.
-        }
-    }
-    TUnidade(const TUnidade&) = delete;
-    TUnidade& operator=(const TUnidade&) = delete;
-
-    void pontoSalvo()
-    {
-        executaSql(m_banco, "SAVEPOINT etiqueta");
-        m_ponto = true;
-    }
-    // Back to the savepoint after a failure; without one, back to the beginning.
-    void desfaz()
-    {
-        if (m_ponto) {
-            executaSql(m_banco, "ROLLBACK TO SAVEPOINT etiqueta");
-            return;
-        }
-        executaSql(m_banco, "ROLLBACK");
-        m_aberta = false;
-        executaSql(m_banco, "BEGIN");
-        m_aberta = true;
-    }
-    void commit()
-    {
-        m_job.m_unidade = nullptr;
-        executaSql(m_banco, "COMMIT");
-        m_aberta = false;
-    }
+    ~TTransacaoEtiqueta() { m_job.m_transacao = nullptr; }
+    TTransacaoEtiqueta(const TTransacaoEtiqueta&) = delete;
+    TTransacaoEtiqueta& operator=(const TTransacaoEtiqueta&) = delete;
 
 private:
     TGeraEtiquetaTesteira& m_job;
-    TDatabase& m_banco;
-    std::unique_lock<std::recursive_mutex> m_guard;
-    bool m_aberta = false;
-    bool m_ponto = false;
 };
+
+namespace {
+
+// Between the commit and the printer's answer the box is the job's, not the pending list's.
+class TEmImpressao
+{
+public:
+    TEmImpressao(double id, bool ativo) : m_id(id), m_ativo(ativo)
+    {
+        if (m_ativo)
+            TEtiquetasPendentes::EmImpressao(m_id, true);
+    }
+    ~TEmImpressao() { termina(); }
+    TEmImpressao(const TEmImpressao&) = delete;
+    TEmImpressao& operator=(const TEmImpressao&) = delete;
+    // The printing is over: from here on the list shows the box if it keeps its mark.
+    void termina()
+    {
+        if (std::exchange(m_ativo, false))
+            TEtiquetasPendentes::EmImpressao(m_id, false);
+    }
+
+private:
+    double m_id;
+    bool m_ativo;
+};
+
+} // namespace
 
 void TGeraEtiquetaTesteira::naJanela(const std::function<void()>& funcao)
 {
@@ -148,16 +127,10 @@ void TGeraEtiquetaTesteira::naJanela(const std::function<void()>& funcao)
         std::rethrow_exception(chamada.erro);
 }
 
-void TGeraEtiquetaTesteira::pontoSalvoDaUnidade()
+void TGeraEtiquetaTesteira::marcaPontoSalvo()
 {
-    if (m_unidade)
-        m_unidade->pontoSalvo();
-}
-
-void TGeraEtiquetaTesteira::desfazUnidade()
-{
-    if (m_unidade)
-        m_unidade->desfaz();
+    if (m_transacao && !m_transacao->temPontoSalvo())
+        m_transacao->pontoSalvo();
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta etq, bool etqInterna,
@@ -373,77 +346,9 @@ bool TGeraEtiquetaTesteira::emiteEtiqueta()
 bool TGeraEtiquetaTesteira::imprime()
 {
     TEtiqueta& e = etiqueta;
-    const bool renderizaAqui = e.imprimeTesteira && !m_imprimeLayout;
-    TEtiquetaRenderizada primaria;
-    TEtiquetaRenderizada secundaria;
-    bool renderizada = false;
-    bool estornada = false;
-    {
-        TUnidade unidade(*this);
-        try {
-            if (e.geraLoteEntrada) {
-                e.producao = 1;
-                RegistraCaixa();
-            }
-            if (e.atualizaLoteAbate == 1)
-                VinculaLotesAbate();
-            if (validouEtq && e.atualizaPrateleira)
-                ReservaPrateleira();
-            if (validouEtq && e.imprimeTesteira && e.seta2ViaImpressa) {
-                // The box may have been reversed since the station looked at it.
-                estornada = !marcaSegundaVia(1);
-                if (estornada)
-                    validouEtq = false;
-                else
-                    insereSegundaVia();
-            }
-            if (validouEtq && e.imprimeTesteira) {
-                if (renderizaAqui) {
-                    unidade.pontoSalvo();
-                    renderizada = renderiza(false, primaria) && renderiza(true, secundaria);
-                }
-            }
-            if (m_caixaPendente && e.imprimeTesteira) {
-                std::vector<TEtiquetaRenderizada> guardadas;
-                if (renderizada)
-                    guardadas = {primaria, secundaria};
-                TEtiquetasPendentes::Marca(banco(), e.idLoteEntradaGerado.toDouble(),
-                                           e.nomeTerminal, e.numeroCaixa, destino(), guardadas);
-                m_marcada = true;
-            }
-        } catch (const EAbort&) {
-            // The step's cancellation is part of the transaction.
-            unidade.commit();
-            throw;
-        } catch (...) {
-            // Whatever the label did before the failure goes with its box: cancelled when
-            // the server still has the transaction, never registered when it has not.
-            try {
-                if (m_caixaPendente) {
-                    CancelaImpressao(QStringLiteral("04-Falha na impressão"));
-                    unidade.commit();
-                }
-            } catch (const std::exception&) {
-            }
-            m_caixaPendente = false;
-            m_marcada = false;
-            throw;
-        }
-        unidade.commit();
-    }
-    // Between the commit and the printer's answer the box is this job's, not the list's.
-    struct TEmImpressao
-    {
-        double id;
-        bool ativo;
-        ~TEmImpressao()
-        {
-            if (ativo)
-                TEtiquetasPendentes::EmImpressao(id, false);
-        }
-    } emImpressao{e.idLoteEntradaGerado.toDouble(), m_marcada};
-    if (emImpressao.ativo)
-        TEtiquetasPendentes::EmImpressao(emImpressao.id, true);
+    TRenderizadas renderizadas;
+    const bool estornada = registraNaTransacao(renderizadas);
+    TEmImpressao emImpressao(e.idLoteEntradaGerado.toDouble(), m_marcada);
     // Told once the transaction is over: the operator's reading holds no lock.
     if (estornada)
         mostraMensagem(QStringLiteral("A Etiqueta ") + e.numeroCaixa +
@@ -451,17 +356,103 @@ bool TGeraEtiquetaTesteira::imprime()
                        12);
     if (!validouEtq || !e.imprimeTesteira)
         return true;
-
-    TEntrega entrega = TEntrega::Falhou;
     std::exception_ptr erro;
+    const TEntrega entrega = enviaRenderizadas(renderizadas, erro);
+    emImpressao.termina();
+    return concluiEntrega(entrega, erro);
+}
+
+bool TGeraEtiquetaTesteira::registraNaTransacao(TRenderizadas& renderizadas)
+{
+    TTransacaoEtiqueta transacao(*this);
+    bool estornada = false;
     try {
-        if (renderizaAqui) {
-            if (renderizada)
-                entrega = envia(primaria);
+        estornada = passosNaTransacao(renderizadas);
+    } catch (const EAbort&) {
+        // The step's cancellation is part of the transaction.
+        transacao.commit();
+        throw;
+    } catch (...) {
+        desfazNaFalha(transacao);
+        throw;
+    }
+    transacao.commit();
+    return estornada;
+}
+
+bool TGeraEtiquetaTesteira::passosNaTransacao(TRenderizadas& renderizadas)
+{
+    TEtiqueta& e = etiqueta;
+    if (e.geraLoteEntrada) {
+        e.producao = 1;
+        RegistraCaixa();
+    }
+    if (e.atualizaLoteAbate == 1)
+        VinculaLotesAbate();
+    if (validouEtq && e.atualizaPrateleira)
+        ReservaPrateleira();
+    const bool estornada = registraSegundaVia();
+    if (validouEtq && e.imprimeTesteira && !m_imprimeLayout) {
+        marcaPontoSalvo();
+        renderizadas.feitas =
+            renderiza(false, renderizadas.primaria) && renderiza(true, renderizadas.secundaria);
+    }
+    if (m_caixaPendente && e.imprimeTesteira)
+        marcaPendente(renderizadas);
+    return estornada;
+}
+
+void TGeraEtiquetaTesteira::desfazNaFalha(TTransacao& transacao)
+{
+    // Whatever the label did before the failure goes with its box: cancelled when the server
+    // still has the transaction, never registered when it has not.
+    try {
+        if (m_caixaPendente) {
+            CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+            transacao.commit();
+        }
+    } catch (const std::exception&) {
+    }
+    m_caixaPendente = false;
+    m_marcada = false;
+}
+
+bool TGeraEtiquetaTesteira::registraSegundaVia()
+{
+    const TEtiqueta& e = etiqueta;
+    if (!validouEtq || !e.imprimeTesteira || !e.seta2ViaImpressa)
+        return false;
+    // The box may have been reversed since the station looked at it.
+    if (!marcaSegundaVia(1)) {
+        validouEtq = false;
+        return true;
+    }
+    insereSegundaVia();
+    return false;
+}
+
+void TGeraEtiquetaTesteira::marcaPendente(const TRenderizadas& renderizadas)
+{
+    std::vector<TEtiquetaRenderizada> guardadas;
+    if (renderizadas.feitas)
+        guardadas = {renderizadas.primaria, renderizadas.secundaria};
+    TEtiquetasPendentes::Marca(banco(), etiqueta.idLoteEntradaGerado.toDouble(),
+                               etiqueta.nomeTerminal, etiqueta.numeroCaixa, destino(), guardadas);
+    m_marcada = true;
+}
+
+TEntrega TGeraEtiquetaTesteira::enviaRenderizadas(const TRenderizadas& renderizadas,
+                                                  std::exception_ptr& erro)
+{
+    TEntrega entrega = TEntrega::Falhou;
+    try {
+        if (!m_imprimeLayout) {
+            if (renderizadas.feitas)
+                entrega = envia(renderizadas.primaria);
             // Once the first label may be on the box, nothing after it is a certain failure.
             if (entrega == TEntrega::Entregue) {
                 entrega = TEntrega::Incerta;
-                if (envia(secundaria) == TEntrega::Entregue)
+                if (envia(renderizadas.secundaria) == TEntrega::Entregue)
                     entrega = TEntrega::Entregue;
             }
             etiquetaImpressa = entrega == TEntrega::Entregue;
@@ -473,9 +464,11 @@ bool TGeraEtiquetaTesteira::imprime()
     } catch (...) {
         erro = std::current_exception();
     }
-    // The printing is over: from here on the list shows the box if it keeps its mark.
-    if (std::exchange(emImpressao.ativo, false))
-        TEtiquetasPendentes::EmImpressao(emImpressao.id, false);
+    return entrega;
+}
+
+bool TGeraEtiquetaTesteira::concluiEntrega(TEntrega entrega, const std::exception_ptr& erro)
+{
     switch (entrega) {
     case TEntrega::Entregue:
         entregue();
@@ -491,7 +484,7 @@ bool TGeraEtiquetaTesteira::imprime()
     case TEntrega::Falhou:
         try {
             // Undone also when the print step broke off with an error.
-            if (e.seta2ViaImpressa)
+            if (etiqueta.seta2ViaImpressa)
                 marcaSegundaVia(0);
             cancelaCaixaPendente(QStringLiteral("04-Falha na impressão"));
         } catch (const std::exception&) {
@@ -612,7 +605,8 @@ bool TGeraEtiquetaTesteira::renderiza(bool secundaria, TEtiquetaRenderizada& sai
     TGanchosLayout ganchos(*this);
     TLayoutEngine engine(
         etiqueta, banco(), ganchos,
-        {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro});
+        {etiquetaImpressa, Impressaodll, mensagemSincronizada, tamanhoFonteMsg, disparaSomErro},
+        &m_layouts);
     // The engine's fields are the job's: copied back also when it breaks off.
     auto copiaDeVolta = [&] {
         const TResultadoLayoutEtiqueta& r = engine.resultado();
@@ -648,9 +642,9 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutEtiqueta(bool secundaria)
     } else {
         TEtiquetaRenderizada saida;
         {
-            TUnidade unidade(*this);
+            TTransacaoEtiqueta transacao(*this);
             impressa = renderiza(secundaria, saida);
-            unidade.commit();
+            transacao.commit();
         }
         impressa = impressa && envia(saida) == TEntrega::Entregue;
     }

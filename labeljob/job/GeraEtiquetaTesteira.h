@@ -4,6 +4,7 @@
 
 #include "Espera.h"
 #include "Exceptions.h"
+#include "LayoutEngine.h"
 #include "PrinterOutput.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 namespace norva {
 
 class TDatabase;
+class TTransacao;
 class TTrabalhadorEtiquetas;
 
 // The label job: numbers, validates, registers and prints the labels of one request away
@@ -142,20 +144,41 @@ private:
     // numbered reason; the label ends there.
     [[noreturn]] void cancelaPorFalha(const std::exception& erro, const QString& codigo);
 
-    class TUnidade;
+    class TTransacaoEtiqueta;
     class TGanchosLayout;
 
     // The database of every statement of the job: the worker's connection once started,
     // otherwise the one dataBaseNameThread names.
     TDatabase& banco() const;
     bool emiteEtiqueta();
-    // Inside the label's transaction: a savepoint, and the way back to it.
-    void pontoSalvoDaUnidade();
-    void desfazUnidade();
+    // What a cancellation inside the label's transaction keeps: one savepoint per label,
+    // taken after its box was registered or, without a box, before its rendering.
+    void marcaPontoSalvo();
     // False when no box in stock has the number (a reversed box is not marked).
     bool marcaSegundaVia(int valor);
     void insereSegundaVia();
     bool imprime();
+    // The label's layouts, rendered inside its transaction and sent after it.
+    struct TRenderizadas
+    {
+        TEtiquetaRenderizada primaria;
+        TEtiquetaRenderizada secundaria;
+        bool feitas = false;
+    };
+    // The label's database work, committed; true when its box turned out reversed.
+    bool registraNaTransacao(TRenderizadas& renderizadas);
+    bool passosNaTransacao(TRenderizadas& renderizadas);
+    void desfazNaFalha(TTransacao& transacao);
+    bool registraSegundaVia();
+    void marcaPendente(const TRenderizadas& renderizadas);
+    TEntrega enviaRenderizadas(const TRenderizadas& renderizadas, std::exception_ptr& erro);
+    // The box after its delivery: kept, cancelled or left to the operator.
+    bool concluiEntrega(TEntrega entrega, const std::exception_ptr& erro);
+    // Steps of the box's registration.
+    void insereCaixa();
+    void registraEvidencia();
+    void vinculaEtiquetasInternas();
+    void insereProducaoAutomatica();
     void cancelaCaixaPendente(const QString& motivo);
     void executaCancelamento(const QString& motivo);
     // The printer confirmed the label: the box's pending mark is cleared.
@@ -212,7 +235,7 @@ private:
     // The worker's connection while the job runs on it.
     TDatabase* m_banco = nullptr;
     // The open transaction of the current label; null outside it.
-    TUnidade* m_unidade = nullptr;
+    TTransacao* m_transacao = nullptr;
     // The line's factory code, company and box-number format, read once per job.
     struct TFormatoNumero
     {
@@ -223,6 +246,8 @@ private:
         QString formato;
         double imprimeEmpresa = 0;
     } m_formatoNumero;
+    // The layouts the job has read, for its later labels.
+    TLayoutsLidos m_layouts;
     mutable std::mutex m_mutex;
     TEspera m_fim;
     bool m_finalizado = false;

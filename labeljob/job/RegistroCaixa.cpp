@@ -69,6 +69,52 @@ void bindVariante(TParam& p, const QVariant& valor)
     }
 }
 
+// The box's columns from the request.
+void bindCaixa(TQuery& q, const TEtiqueta& e)
+{
+    auto p = [&q](const char* nome) -> TParam& { return q.ParamByName(QLatin1String(nome)); };
+    p("numero_caixa").setAsString(e.numeroCaixa);
+    bindDataTrunc(p("data_producao"), e.dataProducao);
+    p("sequencial_produto").setAsFloat(e.sequencialProduto);
+    p("peso").setAsFloat(e.pesoLiquido);
+    p("tipo_movimento").setAsFloat(e.tipoMovimento);
+    p("especie_movimento").setAsString(e.especieMovimento);
+    p("id_parametro_lote").setAsFloat(e.idParametroLote);
+    bindDataTrunc(p("data_validade"), e.dataValidade);
+    p("quantidade").setAsInteger(e.qtdPC);
+    p("tipo_embalagem").setAsFloatOrNull(e.tipoEmbalagem);
+    p("tara_total").setAsFloat(e.tara);
+    p("reimpressao").setAsInteger(e.reimpressao);
+    p("producao").setAsInteger(e.producao);
+    p("reprocessamento").setAsInteger(e.reprocessamento);
+    p("tara_embalagem").setAsFloat(e.taraEmbalagem);
+    p("tara_caixa").setAsFloat(e.taraCaixa);
+    p("id_tabela_pcp").setAsFloatOrNull(e.idTabelaPcp);
+    bindVariante(p("id_idioma"), e.idIdioma);
+    p("id_item_tabela_pcp").setAsFloatOrNull(e.idItemTabelaPcp);
+    bindDataTrunc(p("data_impressa"), e.dataImpressa);
+    bindData(p("data_abate"), e.dataAbate);
+    p("id_lote_anterior").setAsFloatOrNull(e.idLoteAnteriorRep);
+    bindData(p("data_congelamento"), e.dataCongelamento);
+    bindString(p("sexo"), e.sexo);
+    p("codigo_sif").setAsString(e.codigoSif);
+    p("id_local_producao").setAsFloatOrNull(e.idLocalProducao);
+    p("id_linha_producao").setAsFloat(e.idLinhaProducao);
+    p("id_ordem_venda").setAsFloatOrNull(e.idOrdemVenda);
+    p("id_pallet").setAsFloatOrNull(e.idPallet);
+    p("nome_terminal").setAsString(e.nomeTerminal);
+    bindFloatOuNulo(p("peso_padrao_real"), e.pesoPadraoReal);
+    bindFloatOuNulo(p("ID_PROCESSO"), e.idProcesso);
+    p("AGRUPARPROCESSO").setAsString(e.agruparProcesso);
+    p("UTILIZA_PROCESSO_PRODUCAO").setAsFloat(e.utilizaProcessoProducao ? 1 : 0);
+    p("QTDE_VARA").setAsFloat(e.qtdeVara);
+    bindFloatOuNulo(p("ID_RECIPIENTE_INDUSTRIAL"), e.idRecipienteIndustrial);
+    p("TARA_TOTAL_VARA").setAsFloat(e.taraTotalVara);
+    p("PESO_RECIPIENTE").setAsFloat(e.pesoRecipiente);
+    bindFloatOuNulo(p("ID_RECEPCAO_ORIGEM"), e.idRecepcaoOrigem);
+    bindFloatOuNulo(p("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem);
+}
+
 } // namespace
 
 QString StringPlc(const QString& leitura, double qtdePecas, double pesoLiquido)
@@ -85,13 +131,26 @@ void TGeraEtiquetaTesteira::RegistraCaixa()
 {
     if (!validouEtq)
         return;
-    TEtiqueta& e = etiqueta;
     // A failure before the id is drawn must not cancel the box of an earlier label.
-    e.idLoteEntradaGerado = QVariant();
+    etiqueta.idLoteEntradaGerado = QVariant();
     try {
-        // The id is drawn inside the insert: one round trip, and no id without its box.
-        TQuery q(banco());
-        q.SQL() << QStringLiteral(R"( INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada
+        insereCaixa();
+        m_caixaPendente = true;
+        registraEvidencia();
+        marcaPontoSalvo();
+        vinculaEtiquetasInternas();
+        if (etiqueta.geraProducaoAutomatica)
+            insereProducaoAutomatica();
+    } catch (const std::exception& erro) {
+        cancelaPorFalha(erro, QStringLiteral("05-"));
+    }
+}
+
+void TGeraEtiquetaTesteira::insereCaixa()
+{
+    // The id is drawn inside the insert: one round trip, and no id without its box.
+    TQuery q(banco());
+    q.SQL() << QStringLiteral(R"( INSERT INTO /*PRG #8214*/ norva_pcp.lote_entrada
 (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento,
  especie_movimento, id_parametro_lote, data_validade, quantidade, tipo_embalagem, tara_total,
  reimpressao, producao, reprocessamento, tara_embalagem, tara_caixa, id_tabela_pcp, id_idioma,
@@ -111,129 +170,88 @@ VALUES
  :AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, :ID_RECIPIENTE_INDUSTRIAL,
  :TARA_TOTAL_VARA, :PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM)
 RETURNING id_lote_entrada)");
-        auto p = [&q](const char* nome) -> TParam& { return q.ParamByName(QLatin1String(nome)); };
-        p("numero_caixa").setAsString(e.numeroCaixa);
-        bindDataTrunc(p("data_producao"), e.dataProducao);
-        p("sequencial_produto").setAsFloat(e.sequencialProduto);
-        p("peso").setAsFloat(e.pesoLiquido);
-        p("tipo_movimento").setAsFloat(e.tipoMovimento);
-        p("especie_movimento").setAsString(e.especieMovimento);
-        p("id_parametro_lote").setAsFloat(e.idParametroLote);
-        bindDataTrunc(p("data_validade"), e.dataValidade);
-        p("quantidade").setAsInteger(e.qtdPC);
-        p("tipo_embalagem").setAsFloatOrNull(e.tipoEmbalagem);
-        p("tara_total").setAsFloat(e.tara);
-        p("reimpressao").setAsInteger(e.reimpressao);
-        p("producao").setAsInteger(e.producao);
-        p("reprocessamento").setAsInteger(e.reprocessamento);
-        p("tara_embalagem").setAsFloat(e.taraEmbalagem);
-        p("tara_caixa").setAsFloat(e.taraCaixa);
-        p("id_tabela_pcp").setAsFloatOrNull(e.idTabelaPcp);
-        bindVariante(p("id_idioma"), e.idIdioma);
-        p("id_item_tabela_pcp").setAsFloatOrNull(e.idItemTabelaPcp);
-        bindDataTrunc(p("data_impressa"), e.dataImpressa);
-        bindData(p("data_abate"), e.dataAbate);
-        p("id_lote_anterior").setAsFloatOrNull(e.idLoteAnteriorRep);
-        bindData(p("data_congelamento"), e.dataCongelamento);
-        bindString(p("sexo"), e.sexo);
-        p("codigo_sif").setAsString(e.codigoSif);
-        p("id_local_producao").setAsFloatOrNull(e.idLocalProducao);
-        p("id_linha_producao").setAsFloat(e.idLinhaProducao);
-        p("id_ordem_venda").setAsFloatOrNull(e.idOrdemVenda);
-        p("id_pallet").setAsFloatOrNull(e.idPallet);
-        p("nome_terminal").setAsString(e.nomeTerminal);
-        bindFloatOuNulo(p("peso_padrao_real"), e.pesoPadraoReal);
-        bindFloatOuNulo(p("ID_PROCESSO"), e.idProcesso);
-        p("AGRUPARPROCESSO").setAsString(e.agruparProcesso);
-        p("UTILIZA_PROCESSO_PRODUCAO").setAsFloat(e.utilizaProcessoProducao ? 1 : 0);
-        p("QTDE_VARA").setAsFloat(e.qtdeVara);
-        bindFloatOuNulo(p("ID_RECIPIENTE_INDUSTRIAL"), e.idRecipienteIndustrial);
-        p("TARA_TOTAL_VARA").setAsFloat(e.taraTotalVara);
-        p("PESO_RECIPIENTE").setAsFloat(e.pesoRecipiente);
-        bindFloatOuNulo(p("ID_RECEPCAO_ORIGEM"), e.idRecepcaoOrigem);
-        bindFloatOuNulo(p("ID_RASTREIO_ORIGEM"), e.idRastreioOrigem);
-        q.Open();
-        e.idLoteEntradaGerado = q.FieldByName(QStringLiteral("id_lote_entrada")).asFloat();
-        m_caixaPendente = true;
-        if (!e.evidenciaPesagem.isEmpty()) {
-            TQuery v(banco());
-            v.SQL() << QStringLiteral(" select norva_pcp.registra_evidencia_pesagem("
-                                      ":id_lote_entrada, cast(:evidencia as jsonb)) from dual ");
-            v.ParamByName(QStringLiteral("id_lote_entrada"))
-                .setAsFloat(e.idLoteEntradaGerado.toDouble());
-            v.ParamByName(QStringLiteral("evidencia"))
-                .setAsString(QString::fromUtf8(e.evidenciaPesagem));
-            v.Open();
-        }
-        // What a cancellation of this box keeps.
-        pontoSalvoDaUnidade();
+    bindCaixa(q, etiqueta);
+    q.Open();
+    etiqueta.idLoteEntradaGerado = q.FieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+}
 
-        if (!e.Q_EtiquetaInterna.isNull()) {
-            // The window's dataset is read on the window thread; the updates run here.
-            QList<QVariant> internas;
-            bool aberta = false;
-            naJanela([this, &internas, &aberta] {
-                TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data();
-                if (!c || !c->Active())
-                    return;
-                aberta = true;
-                for (c->First(); !c->Eof(); c->Next())
-                    internas << c->FieldValue(QStringLiteral("ID"));
-            });
-            for (const QVariant& interna : internas) {
-                TQuery u(banco());
-                u.SQL()
-                    << QStringLiteral("       UPDATE NORVA_PCP.ETIQUETA_INTERNA                ")
-                    << QStringLiteral("          SET ID_LOTE_ENTRADA  = :id_lote_entrada       ")
-                    << QStringLiteral("        WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA");
-                u.ParamByName(QStringLiteral("id_lote_entrada"))
-                    .setAsFloat(e.idLoteEntradaGerado.toDouble());
-                u.ParamByName(QStringLiteral("ID_ETIQUETA_INTERNA")).setAsFloatOrNull(interna);
-                u.ExecSQL();
-            }
-            if (aberta) {
-                naJanela([this] {
-                    if (TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data()) {
-                        c->Close();
-                        c->Open();
-                    }
-                });
-            }
-        }
+void TGeraEtiquetaTesteira::registraEvidencia()
+{
+    const TEtiqueta& e = etiqueta;
+    if (e.evidenciaPesagem.isEmpty())
+        return;
+    TQuery v(banco());
+    v.SQL() << QStringLiteral(" select norva_pcp.registra_evidencia_pesagem("
+                              ":id_lote_entrada, cast(:evidencia as jsonb)) from dual ");
+    v.ParamByName(QStringLiteral("id_lote_entrada")).setAsFloat(e.idLoteEntradaGerado.toDouble());
+    v.ParamByName(QStringLiteral("evidencia")).setAsString(QString::fromUtf8(e.evidenciaPesagem));
+    v.Open();
+}
 
-        if (e.geraProducaoAutomatica) {
-            TQuery i(banco());
-            i.SQL() << QStringLiteral(" insert into norva_pcp.producao_automatica                  "
-                                      "                                                ")
-                    << QStringLiteral("      (id_producao_automatica, id_linha_producao,  "
-                                      "id_pre_etiqueta, id_lote_entrada,                        ")
-                    << QStringLiteral(
-                           "       data_producao, data_criacao, usuario_criacao, string_plc, "
-                           "mensagem_erro, id_tabela_pcp, origem_automatica)")
-                    << QStringLiteral(" values                                                     "
-                                      "                                                ")
-                    << QStringLiteral("      (nextval('norva_pcp.sq_producao_automatica'), "
-                                      ":id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, ")
-                    << QStringLiteral(
-                           "       :data_producao, norva.sysdate(), norva.usuario(), :string_plc, "
-                           ":mensagem_erro, :id_tabela_pcp, :origem_automatica)");
-            i.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(e.idLinhaProducao);
-            i.ParamByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(e.PreEtiquetaID);
-            i.ParamByName(QStringLiteral("id_lote_entrada"))
-                .setAsFloat(e.idLoteEntradaGerado.toDouble());
-            i.ParamByName(QStringLiteral("data_producao")).setAsDateTime(e.dataProducao);
-            i.ParamByName(QStringLiteral("string_plc"))
-                .setAsString(
-                    StringPlc(e.PreEtiquetasLeitura, e.PreEtiquetaQtdePecas, e.pesoLiquido));
-            i.ParamByName(QStringLiteral("mensagem_erro"))
-                .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
-            i.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
-            i.ParamByName(QStringLiteral("origem_automatica")).setAsFloat(0);
-            i.ExecSQL();
-        }
-    } catch (const std::exception& erro) {
-        cancelaPorFalha(erro, QStringLiteral("05-"));
+void TGeraEtiquetaTesteira::vinculaEtiquetasInternas()
+{
+    const TEtiqueta& e = etiqueta;
+    if (e.Q_EtiquetaInterna.isNull())
+        return;
+    // The window's dataset is read on the window thread; the updates run here.
+    QList<QVariant> internas;
+    bool aberta = false;
+    naJanela([this, &internas, &aberta] {
+        TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data();
+        if (!c || !c->Active())
+            return;
+        aberta = true;
+        for (c->First(); !c->Eof(); c->Next())
+            internas << c->FieldValue(QStringLiteral("ID"));
+    });
+    for (const QVariant& interna : internas) {
+        TQuery u(banco());
+        u.SQL() << QStringLiteral("       UPDATE NORVA_PCP.ETIQUETA_INTERNA                ")
+                << QStringLiteral("          SET ID_LOTE_ENTRADA  = :id_lote_entrada       ")
+                << QStringLiteral("        WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA");
+        u.ParamByName(QStringLiteral("id_lote_entrada"))
+            .setAsFloat(e.idLoteEntradaGerado.toDouble());
+        u.ParamByName(QStringLiteral("ID_ETIQUETA_INTERNA")).setAsFloatOrNull(interna);
+        u.ExecSQL();
     }
+    if (aberta) {
+        naJanela([this] {
+            if (TConsultaJanela* c = etiqueta.Q_EtiquetaInterna.data()) {
+                c->Close();
+                c->Open();
+            }
+        });
+    }
+}
+
+void TGeraEtiquetaTesteira::insereProducaoAutomatica()
+{
+    const TEtiqueta& e = etiqueta;
+    TQuery i(banco());
+    i.SQL() << QStringLiteral(" insert into norva_pcp.producao_automatica                  "
+                              "                                                ")
+            << QStringLiteral("      (id_producao_automatica, id_linha_producao,  "
+                              "id_pre_etiqueta, id_lote_entrada,                        ")
+            << QStringLiteral("       data_producao, data_criacao, usuario_criacao, string_plc, "
+                              "mensagem_erro, id_tabela_pcp, origem_automatica)")
+            << QStringLiteral(" values                                                     "
+                              "                                                ")
+            << QStringLiteral("      (nextval('norva_pcp.sq_producao_automatica'), "
+                              ":id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, ")
+            << QStringLiteral(
+                   "       :data_producao, norva.sysdate(), norva.usuario(), :string_plc, "
+                   ":mensagem_erro, :id_tabela_pcp, :origem_automatica)");
+    i.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(e.idLinhaProducao);
+    i.ParamByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(e.PreEtiquetaID);
+    i.ParamByName(QStringLiteral("id_lote_entrada")).setAsFloat(e.idLoteEntradaGerado.toDouble());
+    i.ParamByName(QStringLiteral("data_producao")).setAsDateTime(e.dataProducao);
+    i.ParamByName(QStringLiteral("string_plc"))
+        .setAsString(StringPlc(e.PreEtiquetasLeitura, e.PreEtiquetaQtdePecas, e.pesoLiquido));
+    i.ParamByName(QStringLiteral("mensagem_erro"))
+        .setAsString(QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
+    i.ParamByName(QStringLiteral("id_tabela_pcp")).setAsFloatOrNull(e.idTabelaPcp);
+    i.ParamByName(QStringLiteral("origem_automatica")).setAsFloat(0);
+    i.ExecSQL();
 }
 
 void TGeraEtiquetaTesteira::cancelaPorFalha(const std::exception& erro, const QString& codigo)

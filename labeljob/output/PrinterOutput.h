@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EtiquetaRenderizada.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,25 +18,6 @@ namespace norva {
 // printer; "tcp://host:port" is a network printer; "LPTn" and "COMn" are the devices of
 // the settings Devices/LPTn and Devices/COMn (default /dev/lp(n-1), /dev/ttyS(n-1));
 // anything else is a file or device path.
-
-// A rendered label, ready for the printer.
-struct TEtiquetaRenderizada
-{
-    enum class TModo
-    {
-        Nada,    // nothing to send
-        Arquivo, // a label file's bytes: to the port (ImprimePorta) or the spooler
-        Direto,  // texts sent one by one as UTF-8 (EnviaImpressora)
-    };
-    TModo modo = TModo::Nada;
-    QByteArray arquivo; // Arquivo: lines in the ANSI code page, each ended by CR LF
-    QStringList textos; // Direto
-    QString porta;      // the printer designation
-    bool spool = false; // Arquivo: through the spooler instead of the port
-    QString numeroCaixa;
-    // Direto: a failure shows its text to the operator (template layouts).
-    bool mensagemNaFalha = false;
-};
 
 // How a delivery ended. Only a certain failure means no label can have come out: the
 // output refused or reset, or the printer did not take every byte (what was still queued

@@ -6,7 +6,6 @@
 #include "Mensagens.h"
 #include "Norva.h"
 #include "ParametrosEtiqueta.h"
-#include "PrinterOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,8 +118,9 @@ const std::vector<TParametroLayout>& ParametrosLayout()
 }
 
 TLayoutEngine::TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
-                             const TResultadoLayoutEtiqueta& estado)
-    : m_dados(dados), m_banco(banco), m_hooks(hooks), m_resultado(estado)
+                             const TResultadoLayoutEtiqueta& estado, TLayoutsLidos* lidos)
+    : m_dados(dados), m_banco(banco), m_hooks(hooks), m_resultado(estado),
+      m_lidos(lidos ? lidos : &m_proprios)
 {
 }
 
@@ -231,22 +231,47 @@ void TLayoutEngine::PreencheParametrosModelo(const QString& sql,
     }
 }
 
-bool TLayoutEngine::ImprimeLayoutEtiqueta(bool secundaria)
+const TLayoutExp* TLayoutEngine::layout(double idLayout)
 {
-    TEtiquetaRenderizada saida;
-    bool resultado = Renderiza(secundaria, saida);
-    if (resultado && saida.modo != TEtiquetaRenderizada::TModo::Nada) {
-        m_arquivo.clear();
-        const TEntrega entrega = EnviaEtiqueta(saida, &m_arquivo);
-        resultado = entrega == TEntrega::Entregue;
-        // A label that may have come out keeps its box.
-        if (entrega == TEntrega::Falhou && saida.modo == TEtiquetaRenderizada::TModo::Arquivo) {
-            m_resultado.disparaSomErro = true;
-            m_hooks.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
-        }
-        m_resultado.etiquetaImpressa = resultado;
+    const auto lido = m_lidos->find(idLayout);
+    if (lido != m_lidos->end())
+        return &lido->second;
+    TQuery q(m_banco);
+    q.SQL() << QStringLiteral(R"(SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP, L.DESCRICAO, L.SQL, L.ATIVO,
+       COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT, C.ID_LAYOUT_EXP_CAMPO, R.ORDEM ORDEM_REGISTRO,
+       C.TIPO, C.FORMATO,
+       C.TAMANHO, C.CONTEUDO, C.ELIMINA_ESPACO_VAZIO, R.FIXO
+  FROM NORVA_VEN.LAYOUT_EXP L
+  LEFT JOIN (NORVA_VEN.LAYOUT_EXP_REGISTRO R
+             JOIN NORVA_VEN.LAYOUT_EXP_CAMPO C
+               ON C.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO)
+    ON R.ID_LAYOUT_EXP = L.ID_LAYOUT_EXP
+ WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT
+ ORDER BY R.ORDEM, C.ORDEM)");
+    q.ParamByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
+    q.Open();
+    if (q.Eof())
+        return nullptr;
+    TLayoutExp l;
+    l.id = q.FieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+    l.descricao = q.FieldByName(QStringLiteral("DESCRICAO")).asString();
+    l.sql = q.FieldByName(QStringLiteral("SQL")).asString();
+    const TField& ativo = q.FieldByName(QStringLiteral("ATIVO"));
+    l.ativo = ativo.isNull() ? 1 : ativo.asFloat();
+    l.modelo = q.FieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+    // A layout without fields comes as one row without a field.
+    for (; !q.Eof() && !q.FieldByName(QStringLiteral("ID_LAYOUT_EXP_CAMPO")).isNull(); q.Next()) {
+        TCampoLayout c;
+        c.tipo = q.FieldByName(QStringLiteral("TIPO")).asString();
+        c.conteudo = q.FieldByName(QStringLiteral("CONTEUDO")).asString();
+        c.formato = q.FieldByName(QStringLiteral("FORMATO")).asString();
+        c.ordemRegistro = textoInteiro(q.FieldByName(QStringLiteral("ORDEM_REGISTRO")));
+        c.tamanho = textoInteiro(q.FieldByName(QStringLiteral("TAMANHO")));
+        c.eliminaEspaco = q.FieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asFloat() == 1;
+        c.fixo = q.FieldByName(QStringLiteral("FIXO")).asFloat() == 1;
+        l.campos.push_back(std::move(c));
     }
-    return resultado;
+    return &m_lidos->emplace(idLayout, std::move(l)).first->second;
 }
 
 bool TLayoutEngine::Renderiza(bool secundaria, TEtiquetaRenderizada& saida)
@@ -261,37 +286,20 @@ bool TLayoutEngine::Renderiza(bool secundaria, TEtiquetaRenderizada& saida)
         secundaria ? m_dados.idLayoutImpressaoSecundaria : m_dados.idLayoutImpressao;
     BancoDaThread banco(m_banco.databaseName());
 
-    TLayout layout;
-    bool modelo = false;
-    {
-        TQuery q(m_banco);
-        q.SQL() << QStringLiteral(
-            "SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP,        L.DESCRICAO,        L.PREFIXO,        "
-            "L.EXTENSAO,        L.TIPO,        L.ID_IDIOMA,        L.SQL,        L.ATIVO,        "
-            "COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT  FROM NORVA_VEN.LAYOUT_EXP L  WHERE "
-            "L.ID_LAYOUT_EXP = :ID_LAYOUT ");
-        q.ParamByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
-        q.Open();
-        if (q.Eof()) {
-            mostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") +
-                               floatToStr(idLayout) + QStringLiteral(")!"),
-                           20, true);
-            Abort();
-        }
-        layout.id = q.FieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
-        layout.descricao = q.FieldByName(QStringLiteral("DESCRICAO")).asString();
-        layout.sql = q.FieldByName(QStringLiteral("SQL")).asString();
-        const TField& ativo = q.FieldByName(QStringLiteral("ATIVO"));
-        layout.ativo = ativo.isNull() ? 1 : ativo.asFloat();
-        modelo = q.FieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+    const TLayoutExp* lido = layout(idLayout);
+    if (!lido) {
+        mostraMensagem(QStringLiteral("Verifique a existência do Layout Informado(") +
+                           floatToStr(idLayout) + QStringLiteral(")!"),
+                       20, true);
+        Abort();
     }
-    const bool resultado = modelo ? renderizaModelo(layout, idLayout, saida)
-                                  : renderizaRegistro(layout, idLayout, saida);
+    const bool resultado = lido->modelo ? renderizaModelo(*lido, idLayout, saida)
+                                        : renderizaRegistro(*lido, idLayout, saida);
     m_resultado.etiquetaImpressa = resultado;
     return resultado;
 }
 
-bool TLayoutEngine::renderizaModelo(const TLayout& layout, double idLayout,
+bool TLayoutEngine::renderizaModelo(const TLayoutExp& layout, double idLayout,
                                     TEtiquetaRenderizada& saida)
 {
     TParametrosEtiquetaList lista;
@@ -307,7 +315,7 @@ bool TLayoutEngine::renderizaModelo(const TLayout& layout, double idLayout,
     }
 }
 
-bool TLayoutEngine::renderizaRegistro(const TLayout& layout, double idLayout,
+bool TLayoutEngine::renderizaRegistro(const TLayoutExp& layout, double idLayout,
                                       TEtiquetaRenderizada& saida)
 {
     bool resultado = false;
@@ -329,22 +337,8 @@ bool TLayoutEngine::renderizaRegistro(const TLayout& layout, double idLayout,
         dados.Open();
 
         QString lista;
-        {
-            TQuery campos(m_banco);
-            campos.SQL() << QStringLiteral(
-                "SELECT /*PRG #8214*/ r.ordem ordem_registro       , l.ID_LAYOUT_EXP_CAMPO       "
-                ", l.ID_LAYOUT_EXP_REGISTRO       , l.ORDEM       , l.TIPO       , l.FORMATO       "
-                ", l.TAMANHO       , l.CONTEUDO       , l.NOME       , l.ELIMINA_ESPACO_VAZIO      "
-                " "
-                ", r.FIXO    FROM NORVA_VEN.LAYOUT_EXP_CAMPO l,         "
-                "norva_ven.layout_exp_registro r   WHERE l.id_layout_exp_registro = "
-                "r.id_layout_exp_registro     AND r.id_layout_exp = :id_layout_exp   ORDER BY "
-                "r.ordem, l.ordem");
-            campos.ParamByName(QStringLiteral("id_layout_exp")).setAsFloat(layout.id);
-            campos.Open();
-            for (; !campos.Eof(); campos.Next())
-                MontaColunaLayout(campos, dados, lista);
-        }
+        for (const TCampoLayout& campo : layout.campos)
+            MontaColunaLayout(campo, dados, lista);
 
         // PostgreSQL wants a name for a subquery in FROM.
         m_instrucao =
@@ -435,17 +429,18 @@ bool TLayoutEngine::renderizaRegistro(const TLayout& layout, double idLayout,
     return resultado;
 }
 
-void TLayoutEngine::MontaColunaLayout(const TQuery& campo, const TQuery& dados, QString& lista)
+void TLayoutEngine::MontaColunaLayout(const TCampoLayout& campo, const TQuery& dados,
+                                      QString& lista)
 {
-    const QString tipo = campo.FieldByName(QStringLiteral("TIPO")).asString();
-    const QString conteudo = campo.FieldByName(QStringLiteral("CONTEUDO")).asString();
-    const QString r = textoInteiro(campo.FieldByName(QStringLiteral("ORDEM_REGISTRO")));
+    const QString& tipo = campo.tipo;
+    const QString& conteudo = campo.conteudo;
+    const QString& r = campo.ordemRegistro;
     const bool unicode = tipo == QLatin1String("U");
     const QString s = unicode ? QStringLiteral("UNICODE") : QString();
-    const QString f = literalSql(campo.FieldByName(QStringLiteral("FORMATO")).asString());
-    const QString t = textoInteiro(campo.FieldByName(QStringLiteral("TAMANHO")));
-    const bool trim = campo.FieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asFloat() == 1;
-    const bool fixo = campo.FieldByName(QStringLiteral("FIXO")).asFloat() == 1;
+    const QString f = literalSql(campo.formato);
+    const QString& t = campo.tamanho;
+    const bool trim = campo.eliminaEspaco;
+    const bool fixo = campo.fixo;
     const QString apelido = QStringLiteral(" AS X") + r;
 
     QString expressao;

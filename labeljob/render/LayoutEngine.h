@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Etiqueta.h"
-#include "PrinterOutput.h"
+#include "EtiquetaRenderizada.h"
 #include "Query.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <vector>
 
 namespace norva {
@@ -46,11 +47,38 @@ struct TParametroLayout
 };
 const std::vector<TParametroLayout>& ParametrosLayout();
 
+// One field of a record layout, as the layout's tables hold it.
+struct TCampoLayout
+{
+    QString tipo;
+    QString conteudo;
+    QString formato;
+    QString ordemRegistro; // the record's order, as a whole number
+    QString tamanho;       // as a whole number
+    bool eliminaEspaco = false;
+    bool fixo = false;
+};
+
+// A layout row with its fields in the order of their records and their own.
+struct TLayoutExp
+{
+    double id = 0;
+    QString descricao;
+    QString sql;
+    double ativo = 1;
+    bool modelo = false;
+    std::vector<TCampoLayout> campos;
+};
+
+// The layouts a job has read, by id: a layout does not change between the labels of one job,
+// so it is read once per job, row and fields in one statement.
+using TLayoutsLidos = std::map<double, TLayoutExp>;
+
 // Renders a box's label from its layout in the database: record layouts become the lines
 // of a label file (fixed-width or free text), template layouts one filled template per data
 // row. Renderiza returns the bytes and their destination and touches no file or printer;
-// the printer output sends them (EnviaEtiqueta), so that a job can commit a label's
-// database work before its label goes out.
+// the label job has the printer output send them, so that it can commit a label's database
+// work before its label goes out.
 //
 // Errors that end the job (a missing layout, after its message; a failing use mark or
 // slaughter-record mark) leave as exceptions; everything else is reported through the
@@ -58,42 +86,31 @@ const std::vector<TParametroLayout>& ParametrosLayout();
 class TLayoutEngine
 {
 public:
-    // banco: the database the job works on, kept alive by the caller.
+    // banco: the database the job works on, kept alive by the caller. lidos: the job's
+    // layouts already read (none: read each call).
     TLayoutEngine(const TEtiqueta& dados, TDatabase& banco, TLayoutEtiquetaHooks& hooks,
-                  const TResultadoLayoutEtiqueta& estado = {});
+                  const TResultadoLayoutEtiqueta& estado = {}, TLayoutsLidos* lidos = nullptr);
 
     // Renders the primary (false) or secondary (true) layout of the box into saida. True
     // when there is a label to send or nothing to print (saida then sends nothing).
     bool Renderiza(bool secundaria, TEtiquetaRenderizada& saida);
 
-    // Renders and sends at once; a record label that certainly was not sent cancels the box.
-    // True when printed, or when there is nothing to print.
-    bool ImprimeLayoutEtiqueta(bool secundaria);
-
     const TResultadoLayoutEtiqueta& resultado() const { return m_resultado; }
     // The combined statement of the last record layout, for diagnosis.
     const QString& instrucaoCombinada() const { return m_instrucao; }
-    // The label file of the last record label sent (deleted by then).
-    const QString& arquivoEtiqueta() const { return m_arquivo; }
 
-    // Appends one field's column expression to the select list being built. campo is a
-    // row of the layout's field list; dados the opened data query.
-    void MontaColunaLayout(const TQuery& campo, const TQuery& dados, QString& lista);
+    // Appends one field's column expression to the select list being built; dados is the
+    // opened data query.
+    void MontaColunaLayout(const TCampoLayout& campo, const TQuery& dados, QString& lista);
 
     // The template-layout parameters of the job for the names the query uses.
     void PreencheParametrosModelo(const QString& sql, TParametrosEtiquetaList& lista) const;
 
 private:
-    struct TLayout
-    {
-        double id = 0;
-        QString descricao;
-        QString sql;
-        double ativo = 1;
-    };
-
-    bool renderizaRegistro(const TLayout& layout, double idLayout, TEtiquetaRenderizada& saida);
-    bool renderizaModelo(const TLayout& layout, double idLayout, TEtiquetaRenderizada& saida);
+    // The layout of that id, from the job's layouts or the database; nullptr when absent.
+    const TLayoutExp* layout(double idLayout);
+    bool renderizaRegistro(const TLayoutExp& layout, double idLayout, TEtiquetaRenderizada& saida);
+    bool renderizaModelo(const TLayoutExp& layout, double idLayout, TEtiquetaRenderizada& saida);
     void atribuiParametrosRegistro(TQuery& q) const;
     QVariant valorParametro(const QString& nome, bool modelo) const;
     void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro);
@@ -102,8 +119,9 @@ private:
     TDatabase& m_banco;
     TLayoutEtiquetaHooks& m_hooks;
     TResultadoLayoutEtiqueta m_resultado;
+    TLayoutsLidos* m_lidos;
+    TLayoutsLidos m_proprios;
     QString m_instrucao;
-    QString m_arquivo;
 };
 
 } // namespace norva

@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "Norva.h"
-#include "PrinterOutput.h"
 
 #include <cmath>
 
@@ -167,14 +166,6 @@ QString PreencheModelo(const QString& modelo, const QStringList& nomes, const QS
             texto.replace(marcaUnicode, HexParaTexto(valores[i]), Qt::CaseInsensitive);
     }
     return texto;
-}
-
-bool TParametrosEtiquetaList::ImprimeLayout(const QString& porta, const QString& sqlFixa,
-                                            const QString& resolucao, double idLayout)
-{
-    for (const QString& texto : RenderizaLayout(sqlFixa, resolucao, idLayout))
-        EnviaImpressora(texto, porta);
-    return true;
 }
 
 QStringList TParametrosEtiquetaList::RenderizaLayout(const QString& sqlFixa,

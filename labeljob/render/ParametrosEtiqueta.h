@@ -27,7 +27,7 @@ struct TParametrosEtiqueta
     int tipoDados = tdTexto;
 };
 
-// The parameters of one template layout, and the routine that prints it.
+// The parameters of one template layout, and the routine that fills its template.
 class TParametrosEtiquetaList
 {
 public:
@@ -40,13 +40,10 @@ public:
     TParametrosEtiqueta* GetParam(const QString& paramName);
     TParametrosEtiqueta* Params(const QString& paramName) { return GetParam(paramName); }
 
-    // Renders the template of the layout for each row of its data query (or of sqlFixa
-    // when not empty) and sends each to the printer. An empty resolution is read from the
-    // terminal's setting. Throws norva::Exception with the operator's message on failure.
-    bool ImprimeLayout(const QString& porta, const QString& sqlFixa, const QString& resolucao,
-                       double idLayout);
-    // The filled templates, one per data row, without sending them (each row still marks
-    // the layout as used). Throws as ImprimeLayout.
+    // The template of the layout filled for each row of its data query (or of sqlFixa when
+    // not empty), each row marking the layout as used; nothing is sent. An empty resolution
+    // is read from the terminal's setting. Throws norva::Exception with the operator's
+    // message on failure.
     QStringList RenderizaLayout(const QString& sqlFixa, const QString& resolucao, double idLayout);
 
 private:

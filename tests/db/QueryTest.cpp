@@ -179,6 +179,46 @@ TEST_F(QueryTest, ExecReportsRowsAffectedAndTransactionsRollBack)
     EXPECT_EQ(scratch->count(QStringLiteral("select count(*) from norva_fis.empresa")), 1);
 }
 
+// After a failed statement the transaction goes back to its savepoint, or starts over
+// without one, and stays usable: what is committed is what came before the savepoint and
+// after the failure.
+TEST_F(QueryTest, TransactionsGoBackToTheirSavepointAfterAFailure)
+{
+    struct Caso
+    {
+        bool pontoSalvo;
+        const char* esperado;
+    };
+    for (const Caso& caso : {Caso{true, "1,3"}, Caso{false, "3"}}) {
+        scratch->exec(QStringLiteral("delete from norva_fis.empresa"));
+        auto insere = [](const char* valores) {
+            TQuery q;
+            q.SQL() << QStringLiteral("insert into norva_fis.empresa values ") +
+                           QLatin1String(valores);
+            q.ExecSQL();
+        };
+        {
+            TTransacao t;
+            insere("(1, 'Um')");
+            if (caso.pontoSalvo)
+                t.pontoSalvo();
+            EXPECT_EQ(t.temPontoSalvo(), caso.pontoSalvo);
+            insere("(2, 'Dois')");
+            EXPECT_THROW(insere("(2, 'Repetido')"), EDatabaseError);
+            t.desfaz();
+            insere("(3, 'Tres')");
+            t.commit();
+        }
+        EXPECT_EQ(scratch
+                      ->scalar(QStringLiteral("select string_agg(codigo_empresa::text, ',' "
+                                              "order by codigo_empresa) from "
+                                              "norva_fis.empresa"))
+                      .toString(),
+                  QLatin1String(caso.esperado))
+            << "savepoint " << caso.pontoSalvo;
+    }
+}
+
 TEST_F(QueryTest, DatabasesAreFoundWithoutRegardToCase)
 {
     EXPECT_EQ(TDatabase::find(QStringLiteral("data_base")), database.get());

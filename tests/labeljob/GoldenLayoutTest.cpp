@@ -137,12 +137,14 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
     MessageRecorder mensagens;
     FakeHooks job;
     TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job);
-    const bool resultado = engine.ImprimeLayoutEtiqueta(false);
+    TResultadoLayoutEtiqueta campos;
+    QString arquivo;
+    const bool resultado = imprimeComoJob(engine, job, false, campos, &arquivo);
 
     const QJsonObject esperado = caso["esperado"].toObject();
     EXPECT_EQ(resultado, esperado["resultado"].toBool());
-    EXPECT_EQ(engine.resultado().etiquetaImpressa, resultado);
-    EXPECT_FALSE(engine.resultado().Impressaodll);
+    EXPECT_EQ(campos.etiquetaImpressa, resultado);
+    EXPECT_FALSE(campos.Impressaodll);
     if (esperado.contains("instrucao")) {
         EXPECT_EQ(engine.instrucaoCombinada(), esperado["instrucao"].toString());
     }
@@ -172,12 +174,10 @@ TEST_P(GoldenLayoutTest, RendersAndSendsExactly)
     if (esperado.contains("arquivo")) {
         const QRegularExpression nome(
             QRegularExpression::anchoredPattern(esperado["arquivo"].toString()));
-        EXPECT_TRUE(nome.match(QFileInfo(engine.arquivoEtiqueta()).fileName()).hasMatch())
-            << engine.arquivoEtiqueta().toStdString();
+        EXPECT_TRUE(nome.match(QFileInfo(arquivo).fileName()).hasMatch()) << arquivo.toStdString();
     }
-    if (!engine.arquivoEtiqueta().isEmpty()) {
-        EXPECT_FALSE(QFileInfo::exists(engine.arquivoEtiqueta()))
-            << "the label file was left behind";
+    if (!arquivo.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(arquivo)) << "the label file was left behind";
     }
     if (caso["arquivoExistente"].toBool()) {
         QFile f(anterior);

@@ -57,6 +57,25 @@ TEST_F(JobPrintTest, APrinterThatCannotBeReachedCancelsTheBox)
     confereCaixas();
 }
 
+// A label that cannot be rendered cancels its box, and nothing the label linked to the box
+// (its slaughter lots) outlives it.
+TEST_F(JobPrintTest, ALabelThatCannotBeRenderedLeavesNothingOfItsBox)
+{
+    scratch->exec("update norva_ven.layout_exp set ativo = 0 where id_layout_exp = 1");
+    PrinterEmulator impressora;
+    TEtiqueta e = paraImpressora(impressora.designation());
+    e.atualizaLoteAbate = 1;
+    e.listaLoteAbate = {{7.0, 4.0}};
+    auto job = executa(e, {});
+    EXPECT_FALSE(job->Resultado().etiquetaImpressa);
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada"), 0);
+    EXPECT_TRUE(scratch->scalar("select motivo from norva_pcp.lote_entrada_nao_impresso")
+                    .toString()
+                    .startsWith("03-"));
+    EXPECT_EQ(scratch->count("select count(*) from norva_pcp.lote_entrada_lote_abate"), 0);
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
+}
+
 TEST_F(JobPrintTest, AWorkerWhoseSessionEndedBetweenTwoRequestsOpensItAgain)
 {
     PrinterEmulator impressora;

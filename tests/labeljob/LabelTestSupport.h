@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "LayoutEngine.h"
 #include "Mensagens.h"
+#include "ParametrosEtiqueta.h"
 #include "PrinterEmulator.h"
 #include "PrinterOutput.h"
 
@@ -115,6 +116,38 @@ public:
     QStringList cancelamentos;
     int registrosAbate = 0;
 };
+
+// One layout of a box as the label job prints it: the engine renders, the output sends (a
+// label file's name into arquivo), and a label that certainly did not come out sounds the
+// error and cancels the box. resultado: the engine's fields as the job keeps them.
+inline bool imprimeComoJob(TLayoutEngine& engine, TLayoutEtiquetaHooks& job, bool secundaria,
+                           TResultadoLayoutEtiqueta& resultado, QString* arquivo = nullptr)
+{
+    TEtiquetaRenderizada saida;
+    bool impressa = engine.Renderiza(secundaria, saida);
+    resultado = engine.resultado();
+    if (!impressa || saida.modo == TEtiquetaRenderizada::TModo::Nada)
+        return impressa;
+    const TEntrega entrega = EnviaEtiqueta(saida, arquivo);
+    impressa = entrega == TEntrega::Entregue;
+    resultado.etiquetaImpressa = impressa;
+    if (!impressa)
+        resultado.disparaSomErro = true;
+    if (entrega == TEntrega::Falhou)
+        job.CancelaImpressao(QStringLiteral("04-Falha na impressão"));
+    return impressa;
+}
+
+// A template layout's labels sent as the label job sends them; false when one did not go.
+inline bool imprimeModelo(TParametrosEtiquetaList& lista, const QString& porta,
+                          const QString& sqlFixa, const QString& resolucao, double idLayout)
+{
+    TEtiquetaRenderizada saida;
+    saida.modo = TEtiquetaRenderizada::TModo::Direto;
+    saida.porta = porta;
+    saida.textos = lista.RenderizaLayout(sqlFixa, resolucao, idLayout);
+    return EnviaEtiqueta(saida) == TEntrega::Entregue;
+}
 
 // Label files and the temporary folder of one test, and the station's number format.
 class PrivateTemp

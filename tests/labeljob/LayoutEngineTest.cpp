@@ -78,10 +78,8 @@ protected:
     bool imprime(bool secundaria = false)
     {
         TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job, estado);
-        const bool r = engine.ImprimeLayoutEtiqueta(secundaria);
-        resultado = engine.resultado();
-        arquivo = engine.arquivoEtiqueta();
-        return r;
+        arquivo.clear();
+        return imprimeComoJob(engine, job, secundaria, resultado, &arquivo);
     }
 
     PrivateTemp temp;
@@ -190,13 +188,13 @@ TEST_F(LayoutEngineTest, PrinterFailureCancelsWith04AndDeletesTheFile)
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 }
 
-TEST_F(LayoutEngineTest, UnicodeOutputFailureKeepsTheBoxQuietly)
+TEST_F(LayoutEngineTest, UnicodeOutputFailureCancelsTheBoxQuietly)
 {
     scratch->exec("ALTER TABLE public.caixa ADD COLUMN nome_hex varchar(40) DEFAULT '4300E700'");
     layoutRegistro("select lote, nome_hex from public.caixa", {{"V", "LOTE"}, {"U", "NOME_HEX"}});
     dados.portaImpressora = portaRecusada();
     EXPECT_FALSE(imprime());
-    EXPECT_TRUE(job.cancelamentos.isEmpty());
+    EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     EXPECT_TRUE(mensagens.mensagens().empty());
     EXPECT_FALSE(resultado.Impressaodll);
 }
@@ -278,6 +276,22 @@ TEST_F(LayoutEngineTest, RecordParametersCarryTheirDeclaredTypes)
               QByteArray("numeric=2.5|date=2026-12-20|integer=2|N=000321|E=7\r\n"));
     EXPECT_EQ(impressora.jobs()[1],
               QByteArray("numeric=2.5|date=2026-12-20|integer=2|N=000321|E=3\r\n"));
+}
+
+TEST_F(LayoutEngineTest, AJobReadsEachLayoutOnce)
+{
+    layoutRegistro("select lote from public.caixa", {{"C", "ANTES"}});
+    TLayoutsLidos doJob;
+    auto renderiza = [&](TLayoutsLidos* lidos) {
+        TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job, {}, lidos);
+        TEtiquetaRenderizada saida;
+        EXPECT_TRUE(engine.Renderiza(false, saida));
+        return saida.arquivo;
+    };
+    EXPECT_EQ(renderiza(&doJob), QByteArray("ANTES\r\n"));
+    scratch->exec("UPDATE norva_ven.layout_exp_campo SET conteudo = 'DEPOIS'");
+    EXPECT_EQ(renderiza(&doJob), QByteArray("ANTES\r\n")) << "the job's later label";
+    EXPECT_EQ(renderiza(nullptr), QByteArray("DEPOIS\r\n")) << "another job";
 }
 
 TEST_F(LayoutEngineTest, FixedQueryReplacesTheLayoutsOwn)
@@ -388,7 +402,7 @@ TEST_P(LayoutCheckTest, RaisesItsMessage)
     TParametrosEtiquetaList lista;
     lista.Add({"PESO", 1.5, tdReal});
     try {
-        lista.ImprimeLayout(impressora.designation(), {}, GetParam().resolucao, GetParam().id);
+        imprimeModelo(lista, impressora.designation(), {}, GetParam().resolucao, GetParam().id);
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(GetParam().mensagem));
@@ -418,7 +432,7 @@ TEST_F(ImprimeLayoutTest, ParameterThatCannotTakeItsValueRaisesItsMessage)
     TParametrosEtiquetaList lista;
     lista.Add({"PESO", QString("doze"), tdReal});
     try {
-        lista.ImprimeLayout(impressora.designation(), {}, "1", 30);
+        imprimeModelo(lista, impressora.designation(), {}, "1", 30);
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(),
@@ -433,15 +447,15 @@ TEST_F(ImprimeLayoutTest, UnicodePlaceholderThatIsNotHexStopsTheLabel)
                   "'U<<UNICODE NOME>>|<<DESCRIÇÃO>>')");
     TParametrosEtiquetaList lista;
     try {
-        lista.ImprimeLayout(impressora.designation(), "select '0x41' as nome, 'x' as DESCRIÇÃO",
-                            "1", 34);
+        imprimeModelo(lista, impressora.designation(), "select '0x41' as nome, 'x' as DESCRIÇÃO",
+                      "1", 34);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Valor hexadecimal inválido na posição 2: \"0x41\"");
     }
     // An unquoted accented column fills its placeholder written in capitals.
-    EXPECT_TRUE(lista.ImprimeLayout(impressora.designation(),
-                                    "select '43006F00' as nome, 'x' as DESCRIÇÃO", "1", 34));
+    EXPECT_TRUE(imprimeModelo(lista, impressora.designation(),
+                              "select '43006F00' as nome, 'x' as DESCRIÇÃO", "1", 34));
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(impressora.jobs(), std::vector<QByteArray>{"UCo|x\r\n"});
 }
@@ -450,9 +464,8 @@ TEST_F(ImprimeLayoutTest, OneLabelPerRowAndAUseMarkEach)
 {
     TParametrosEtiquetaList lista;
     lista.Add({"PESO", 1.5, tdReal});
-    EXPECT_TRUE(lista.ImprimeLayout(impressora.designation(),
-                                    "select :PESO * n as peso from generate_series(1, 3) n", "2",
-                                    30));
+    EXPECT_TRUE(imprimeModelo(lista, impressora.designation(),
+                              "select :PESO * n as peso from generate_series(1, 3) n", "2", 30));
     ASSERT_TRUE(impressora.waitForJobs(3));
     const auto jobs = impressora.jobs();
     EXPECT_EQ(jobs[0], QByteArray("B1.5\r\n"));

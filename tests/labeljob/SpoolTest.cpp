@@ -145,7 +145,8 @@ TEST_F(SpoolTest, StoppedQueueCancelsTheBoxWith04)
     dados.usaSpoolImpressora = true;
     FakeHooks job;
     TLayoutEngine engine(dados, TDatabase::byName(TDatabase::moduleName()), job);
-    EXPECT_FALSE(engine.ImprimeLayoutEtiqueta(false));
+    TResultadoLayoutEtiqueta resultado;
+    EXPECT_FALSE(imprimeComoJob(engine, job, false, resultado));
     EXPECT_EQ(job.cancelamentos, QStringList{"04-Falha na impressão"});
     ASSERT_EQ(mensagens.mensagens().size(), 1u);
     EXPECT_TRUE(
