@@ -186,14 +186,14 @@ void TSegundaVia::fechaEntrada()
 {
     TJanelaEstacao& j = m_estacao.janela();
     m_estacao.Habilita_Desabilita_Botoes(1);
-    j.habilita(u"Edit2"_s, false);
-    j.defineCor(u"Edit2"_s, TCorCampo::Cinza);
-    j.habilita(u"SpeedButton1"_s, false);
-    j.habilita(u"AdrockSpinEdit1"_s, false);
-    j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Cinza);
+    j.habilita(TControle::Edit2, false);
+    j.defineCor(TControle::Edit2, TCorCampo::Cinza);
+    j.habilita(TControle::SpeedButton1, false);
+    j.habilita(TControle::AdrockSpinEdit1, false);
+    j.defineCor(TControle::AdrockSpinEdit1, TCorCampo::Cinza);
     if (m_estacao.estado.replicar == 0 && m_estacao.origemSemConfirmacaoLivre()) {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
     }
 }
 
@@ -204,7 +204,7 @@ void TSegundaVia::B_SegundaViaClick()
     e.reclassifica = false;
     segunda_via = true;
     ultima_etiqueta = false;
-    if (m_estacao.janela().habilitado(u"B_SegundaVia"_s)) {
+    if (m_estacao.janela().habilitado(TControle::B_SegundaVia)) {
         TPausaBalanca pausa(m_estacao);
         m_estacao.extensao().fechaLeitor();
         if (!segundaVia())
@@ -265,10 +265,10 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     struct TFim
     {
         TJanelaEstacao& j;
-        ~TFim() { j.habilita(u"BitBtn3"_s, false); }
+        ~TFim() { j.habilita(TControle::BitBtn3, false); }
     } fim{j};
     TPausaBalanca pausa(m_estacao);
-    if (!j.habilitado(u"B_UltimaEtiqueta"_s))
+    if (!j.habilitado(TControle::B_UltimaEtiqueta))
         return;
     const std::optional<QString> usuario = m_dialogos.confirmaSenha();
     if (!usuario)
@@ -281,7 +281,7 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     }
     TEstadoEstacao& e = m_estacao.estado;
     m_estacao.extensao().fechaLeitor();
-    if (!j.habilitado(u"B_UltimaEtiqueta"_s))
+    if (!j.habilitado(TControle::B_UltimaEtiqueta))
         return;
     e.producao = false;
     e.reclassifica = false;
@@ -312,7 +312,7 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     const QString numero = e.numero_caixa;
     if (numero.isEmpty() && id.isNull()) {
         j.mensagemEstacao(u"Etiqueta Inexistente!"_s, QString(), 0, false);
-        j.habilita(u"B_Producao"_s, true);
+        j.habilita(TControle::B_Producao, true);
     } else {
         const TRegistro c = caixa(id, numero);
         if (c.vazio()) {
