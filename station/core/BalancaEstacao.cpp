@@ -151,7 +151,6 @@ void TBalancaEstacao::cmbBalancaClick()
     reconectaBalanca();
     if (m_estacao.estado.parametroPeriferico.TerminalSemPortaSerial != 0)
         return;
-    TJanelaEstacao& j = m_estacao.janela();
     if (!aguardaPesagemPrt1()) {
         m_estacao.pesos().semPeso(u"0.00"_s);
         habilitaConfirmacao(false);

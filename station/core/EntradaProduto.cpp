@@ -144,32 +144,16 @@ void TEntradaProduto::Edit2Exit()
 bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAnterior)
 {
     TEstacao& s = m_estacao;
-    TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    TExtensaoEstacao& x = s.extensao();
-    const QString codigo = j.texto(TControle::Edit2).trimmed();
+    const QString codigo = s.janela().texto(TControle::Edit2).trimmed();
     e.codigo_produto_new = codigo;
     codigo_produto_new_pecas = codigo;
     if (codigo.isEmpty() || codigo == u"0"_s) {
-        j.defineTexto(TControle::Label5, QString());
-        j.defineValor(TControle::AdrockSpinEdit1, 0);
-        j.habilita(TControle::B_SaldoProducao, false);
-        j.habilita(TControle::CheckBox5, false);
-        m_aceito.clear();
-        m_recusa.reset();
-        encerraEntrada(QString());
+        esvaziaProduto();
         return false;
     }
-
-    if (codigo != codigoAnterior && !x.etiquetaInternaPendente() &&
-        x.etiquetasInternasLidas() > 0) {
-        if (!j.confirma(u"Essa operação cancela todas as etiqueta lidas, deseja continuar?"_s)) {
-            j.defineTexto(TControle::Edit2, codigoAnterior);
-            return false;
-        }
-        j.defineValor(TControle::AdrockSpinEdit1, 0);
-        x.descartaEtiquetasInternas();
-    }
+    if (!descartaEtiquetasInternas(codigo, codigoAnterior))
+        return false;
 
     // A product refused before is checked again however little the field changed.
     const bool aceitoAntes = m_aceito == codigo;
@@ -178,6 +162,48 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
     vIdTabelaPcP = m_ordem.LocalizaOrdemProducao(codigo);
     if (m_repete)
         return true;
+    if (!aceitaOrdem(codigo))
+        return false;
+
+    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior ||
+                       s.extensao().etiquetaInternaPendente() || !aceitoAntes;
+    if (mudou && s.janela().habilitado(TControle::Edit2) && !trocaProduto(codigo))
+        return false;
+    concluiEntrada(codigo);
+    return m_repete;
+}
+
+void TEntradaProduto::esvaziaProduto()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    j.defineTexto(TControle::Label5, QString());
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
+    j.habilita(TControle::B_SaldoProducao, false);
+    j.habilita(TControle::CheckBox5, false);
+    m_aceito.clear();
+    m_recusa.reset();
+    encerraEntrada(QString());
+}
+
+bool TEntradaProduto::descartaEtiquetasInternas(const QString& codigo,
+                                                const QString& codigoAnterior)
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    TExtensaoEstacao& x = m_estacao.extensao();
+    if (codigo == codigoAnterior || x.etiquetaInternaPendente() || x.etiquetasInternasLidas() <= 0)
+        return true;
+    if (!j.confirma(u"Essa operação cancela todas as etiqueta lidas, deseja continuar?"_s)) {
+        j.defineTexto(TControle::Edit2, codigoAnterior);
+        return false;
+    }
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
+    x.descartaEtiquetasInternas();
+    return true;
+}
+
+bool TEntradaProduto::aceitaOrdem(const QString& codigo)
+{
+    TEstadoEstacao& e = m_estacao.estado;
     e.codigo_produto_new = codigo;
     id_tabela_pcp_new = vIdTabelaPcP > 0 ? QString::number(vIdTabelaPcP, 'g', 15) : QString();
     if (vIdTabelaPcP <= 0) {
@@ -185,115 +211,140 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
                               u"linha de produção ! Por Favor verifique!"_s;
         m_recusa = TRecusaProduto{texto, 15};
         if (!e.AbortaProcesso)
-            j.mensagem(texto, TTipoMensagem::Erro);
+            m_estacao.janela().mensagem(texto, TTipoMensagem::Erro);
         return false;
     }
     const QVariant item = m_ordem.itemLocalizado();
     e.id_item_tabela_pcp = item;
     e.id_item_tabela_pcp_new =
         item.isNull() ? QString() : QString::number(item.toDouble(), 'g', 15);
+    return true;
+}
 
-    const bool mudou = codigo != codigoAnterior || e.id_item_tabela_pcp_new != itemAnterior ||
-                       x.etiquetaInternaPendente() || !aceitoAntes;
-    if (mudou && j.habilitado(TControle::Edit2)) {
-        s.taras.configuraRecipienteIndustrial(codigo);
-        s.taras.sugereRecipienteDoDia();
-        s.taras.calculaTaraRecipiente();
-        s.lotes.qtdePecaLoteOld = 0;
-        j.habilita(TControle::B_SaldoProducao, !tendal());
-        // A portioned-product label ("F...") is decoded by the readings workflow; no label
-        // read takes the normal path.
-        e.leituraEtiquetaPorcionado = codigo.startsWith(u'F') && x.etiquetaPorcionado().has_value();
-
-        TQuery ean;
-        ean.SQL() << u"SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, P.UTILIZA_PRE_PESAGEM"_s
-                  << u"  FROM NORVA_VEN.PRODUTO P, NORVA_VEN.PRODUTO_EAN E"_s
-                  << u" WHERE P.SEQUENCIAL_PRODUTO = E.SEQUENCIAL_PRODUTO AND "
-                     u"P.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
-        ean.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
-        ean.Open();
-        if (ean.Eof()) {
-            recusaProduto();
-            recusaComMensagem(u"É necessário configurar o código EAN no Cadastro de Produto!"_s,
-                              15);
-            j.defineIndice(TControle::cmbPrioridadeOP, -1);
-            return false;
-        }
-        vUtilizaPrePesagem = ean.FieldByName(u"UTILIZA_PRE_PESAGEM"_s).asFloat() == 1;
-
-        TQuery bloqueio;
-        bloqueio.SQL()
-            << u"SELECT /*PRG# 4902*/ 1 FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL HB"_s
-            << u" WHERE PR.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s
-            << u"   AND HB.CODIGO_MATERIAL = PR.CODIGO_MATERIAL"_s << u"   AND HB.TIPO = 'B'"_s
-            << u"   AND HB.ID_HISTORICO_BLOQUEIO_MATERIAL = (SELECT MAX(H.ID_HISTORICO_BLOQUEIO_MATERIAL)"_s
-            << u"         FROM NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL H"_s
-            << u"        WHERE H.CODIGO_MATERIAL = PR.CODIGO_MATERIAL)"_s;
-        bloqueio.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
-        bloqueio.Open();
-        if (!bloqueio.Eof()) {
-            recusaProduto();
-            recusaComMensagem(u"O Produto informado está bloqueado. Verifique!"_s, 15);
-            return false;
-        }
-
-        reabreDetalhesProduto(codigo, item);
-        // The product's switches: standard weight, multiple labels, automatic weighing.
-        s.taras.configuraPesoPadrao(true);
-        const TRegistro& d = s.Q_DetalhesProduto;
-        if (e.parametroPeriferico.TerminalSemPortaSerial == 1 &&
-            d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
-            recusaComMensagem(u"Este terminal está configurado para não usar porta serial. É "
-                              u"necessário informar um produto que permita peso padrão!!!"_s,
-                              10);
-            recusaProduto();
-        }
-        if (!d.vazio()) {
-            if (!tendal() && d.nulo(u"ID_EMBALAGEM"_s)) {
-                if (e.parametrizado && s.usaArquivoBalanca())
-                    j.marca(TControle::b_Liga, false);
-                j.mensagemEstacao(u"Este produto não possui embalagem! Favor rever o cadastro!"_s,
-                                  QString(), 13, false);
-                j.foca(TControle::Edit2);
-            }
-            const double bruto = d.numero(u"PESO_BRUTO"_s);
-            if (!tendal()) {
-                mostraDescricao(d.texto(u"DESCRICAO"_s));
-                if (codigo_produto_new_pecas != codigo_produto_old_pecas)
-                    pecasPadrao();
-                carregaLoteDoItem();
-                const double maximo = d.numero(u"LIMITE_MAXIMO_PESO"_s);
-                const double minimo = d.numero(u"LIMITE_MINIMO_PESO"_s);
-                peso_maximo = maximo > 0 ? maximo : bruto * 1.7;
-                peso_minimo = minimo > 0 ? minimo : bruto * 0.7;
-                atualizaDataProducao();
-            } else if (d.texto(u"ORIGEM"_s) != u"T"_s) {
-                j.mensagemEstacao(u"Este Produto não pertence à Linha de Produto Carne com Osso!"_s,
-                                  QString(), 11, false);
-                j.foca(TControle::Edit2);
-            } else {
-                j.defineTexto(TControle::Label5, d.texto(u"DESCRICAO"_s));
-                pecasPadrao();
-                peso_maximo = bruto * 1.9;
-                peso_minimo = bruto * 0.9;
-            }
-        } else {
-            j.marca(TControle::b_Liga, false);
-            j.defineTexto(TControle::Label5, QString());
-            j.defineValor(TControle::AdrockSpinEdit1, 0);
-            j.habilita(TControle::B_SaldoProducao, false);
-            j.habilita(TControle::CheckBox5, false);
-            m_recusa = TRecusaProduto{u"Produto Inexistente nesta Ordem de Produção!"_s, 13};
-            if (j.perguntaEstacao(u"Produto Inexistente nesta Ordem de Produção! Deseja "
-                                  u"substituí-la?"_s,
-                                  13))
-                m_ordem.LocalizaProximaOrdem();
-            else
-                j.foca(TControle::Edit2);
-        }
-        s.lotes.BuscaLote();
+bool TEntradaProduto::trocaProduto(const QString& codigo)
+{
+    TEstacao& s = m_estacao;
+    s.taras.configuraRecipienteIndustrial(codigo);
+    s.taras.sugereRecipienteDoDia();
+    s.taras.calculaTaraRecipiente();
+    s.lotes.qtdePecaLoteOld = 0;
+    s.janela().habilita(TControle::B_SaldoProducao, !tendal());
+    // A portioned-product label ("F...") is decoded by the readings workflow; no label
+    // read takes the normal path.
+    s.estado.leituraEtiquetaPorcionado =
+        codigo.startsWith(u'F') && s.extensao().etiquetaPorcionado().has_value();
+    if (!produtoCadastradoLivre(codigo))
+        return false;
+    reabreDetalhesProduto(codigo, s.estado.id_item_tabela_pcp);
+    // The product's switches: standard weight, multiple labels, automatic weighing.
+    s.taras.configuraPesoPadrao(true);
+    const TRegistro& d = s.Q_DetalhesProduto;
+    if (s.estado.parametroPeriferico.TerminalSemPortaSerial == 1 &&
+        d.numero(u"PERMITE_PESO_PADRAO"_s) == 0) {
+        recusaComMensagem(u"Este terminal está configurado para não usar porta serial. É "
+                          u"necessário informar um produto que permita peso padrão!!!"_s,
+                          10);
+        recusaProduto();
     }
+    if (!d.vazio())
+        aplicaDetalhes();
+    else
+        produtoForaDaOrdem();
+    s.lotes.BuscaLote();
+    return true;
+}
 
+bool TEntradaProduto::produtoCadastradoLivre(const QString& codigo)
+{
+    TQuery ean;
+    ean.SQL() << u"SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, P.UTILIZA_PRE_PESAGEM"_s
+              << u"  FROM NORVA_VEN.PRODUTO P, NORVA_VEN.PRODUTO_EAN E"_s
+              << u" WHERE P.SEQUENCIAL_PRODUTO = E.SEQUENCIAL_PRODUTO AND "
+                 u"P.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s;
+    ean.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
+    ean.Open();
+    if (ean.Eof()) {
+        recusaProduto();
+        recusaComMensagem(u"É necessário configurar o código EAN no Cadastro de Produto!"_s, 15);
+        m_estacao.janela().defineIndice(TControle::cmbPrioridadeOP, -1);
+        return false;
+    }
+    vUtilizaPrePesagem = ean.FieldByName(u"UTILIZA_PRE_PESAGEM"_s).asFloat() == 1;
+
+    TQuery bloqueio;
+    bloqueio.SQL()
+        << u"SELECT /*PRG# 4902*/ 1 FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL HB"_s
+        << u" WHERE PR.CODIGO_PRODUTO = :CODIGO_PRODUTO"_s
+        << u"   AND HB.CODIGO_MATERIAL = PR.CODIGO_MATERIAL"_s << u"   AND HB.TIPO = 'B'"_s
+        << u"   AND HB.ID_HISTORICO_BLOQUEIO_MATERIAL = (SELECT MAX(H.ID_HISTORICO_BLOQUEIO_MATERIAL)"_s
+        << u"         FROM NORVA_MAT.HISTORICO_BLOQUEIO_MATERIAL H"_s
+        << u"        WHERE H.CODIGO_MATERIAL = PR.CODIGO_MATERIAL)"_s;
+    bloqueio.ParamByName(u"CODIGO_PRODUTO"_s).setAsString(codigo);
+    bloqueio.Open();
+    if (!bloqueio.Eof()) {
+        recusaProduto();
+        recusaComMensagem(u"O Produto informado está bloqueado. Verifique!"_s, 15);
+        return false;
+    }
+    return true;
+}
+
+void TEntradaProduto::aplicaDetalhes()
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    const TRegistro& d = s.Q_DetalhesProduto;
+    if (!tendal() && d.nulo(u"ID_EMBALAGEM"_s)) {
+        if (s.estado.parametrizado && s.usaArquivoBalanca())
+            j.marca(TControle::b_Liga, false);
+        j.mensagemEstacao(u"Este produto não possui embalagem! Favor rever o cadastro!"_s,
+                          QString(), 13, false);
+        j.foca(TControle::Edit2);
+    }
+    const double bruto = d.numero(u"PESO_BRUTO"_s);
+    if (!tendal()) {
+        mostraDescricao(d.texto(u"DESCRICAO"_s));
+        if (codigo_produto_new_pecas != codigo_produto_old_pecas)
+            pecasPadrao();
+        carregaLoteDoItem();
+        const double maximo = d.numero(u"LIMITE_MAXIMO_PESO"_s);
+        const double minimo = d.numero(u"LIMITE_MINIMO_PESO"_s);
+        peso_maximo = maximo > 0 ? maximo : bruto * 1.7;
+        peso_minimo = minimo > 0 ? minimo : bruto * 0.7;
+        atualizaDataProducao();
+    } else if (d.texto(u"ORIGEM"_s) != u"T"_s) {
+        j.mensagemEstacao(u"Este Produto não pertence à Linha de Produto Carne com Osso!"_s,
+                          QString(), 11, false);
+        j.foca(TControle::Edit2);
+    } else {
+        j.defineTexto(TControle::Label5, d.texto(u"DESCRICAO"_s));
+        pecasPadrao();
+        peso_maximo = bruto * 1.9;
+        peso_minimo = bruto * 0.9;
+    }
+}
+
+void TEntradaProduto::produtoForaDaOrdem()
+{
+    TJanelaEstacao& j = m_estacao.janela();
+    j.marca(TControle::b_Liga, false);
+    j.defineTexto(TControle::Label5, QString());
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
+    j.habilita(TControle::B_SaldoProducao, false);
+    j.habilita(TControle::CheckBox5, false);
+    m_recusa = TRecusaProduto{u"Produto Inexistente nesta Ordem de Produção!"_s, 13};
+    if (j.perguntaEstacao(u"Produto Inexistente nesta Ordem de Produção! Deseja "
+                          u"substituí-la?"_s,
+                          13))
+        m_ordem.LocalizaProximaOrdem();
+    else
+        j.foca(TControle::Edit2);
+}
+
+void TEntradaProduto::concluiEntrada(const QString& codigo)
+{
+    TEstacao& s = m_estacao;
+    TEstadoEstacao& e = s.estado;
     s.taras.Atualiza_Tara();
     s.taras.AtualizaPesoPadrao();
     leDestinoAbate();
@@ -301,12 +352,12 @@ bool TEntradaProduto::entra(const QString& codigoAnterior, const QString& itemAn
     if (!m_recusa)
         m_aceito = codigo;
     // A portioned label carries its weight: with automatic weighing it is the box's.
-    if (e.leituraEtiquetaPorcionado && j.marcado(TControle::CheckBox2) && s.confirmaPesagem)
+    if (e.leituraEtiquetaPorcionado && s.janela().marcado(TControle::CheckBox2) &&
+        s.confirmaPesagem)
         s.confirmaPesagem(false);
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
     encerraEntrada(codigo);
-    return m_repete;
 }
 
 void TEntradaProduto::encerraEntrada(const QString& codigo)

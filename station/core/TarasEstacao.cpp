@@ -32,20 +32,34 @@ QString pesoBanco(const TRegistro& registro, const QString& campo)
 void TTarasEstacao::Atualiza_Tara()
 {
     TEstacao& s = m_estacao;
-    TJanelaEstacao& j = s.janela();
-    TEstadoEstacao& e = s.estado;
     // Computed apart and assigned only once the total is known to be valid.
-    double externa = 0, taraEmbalagem = 0, agregada = 0, plasticaAgregada = 0;
-    double usaPlastica = 0, tara = 0, carretilha = 0, gancheira = 0;
+    TComponentesTara c;
     TRegistro consulta;
     const TRegistro& detalhes = s.Q_DetalhesProduto;
     if (detalhes.aberto() && !detalhes.vazio()) {
-        const QString pesoEmbalagem =
-            u"CASE WHEN coalesce(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao"
-            u" ELSE coalesce(emb.peso, 0) END"_s;
-        TQuery q;
-        q.SQL()
-            << u"select /*PRG# 4902*/"_s
+        consulta = consultaTaraProduto();
+        c = taraEmbalagens(consulta);
+        taraCarretilhaGancheira(c);
+    }
+    c.tara += c.carretilha + c.gancheira + s.estado.vTaraTotalRecipiente;
+    if (gramas(c.tara) < 0) {
+        s.janela().mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro "
+                            u"do produto os pesos das embalagens e taras cadastradas!"_s,
+                            TTipoMensagem::Aviso);
+        Abort();
+    }
+    aplicaTara(c, consulta);
+}
+
+TRegistro TTarasEstacao::consultaTaraProduto() const
+{
+    const TEstacao& s = m_estacao;
+    const TRegistro& detalhes = s.Q_DetalhesProduto;
+    const QString pesoEmbalagem =
+        u"CASE WHEN coalesce(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao"
+        u" ELSE coalesce(emb.peso, 0) END"_s;
+    TQuery q;
+    q.SQL() << u"select /*PRG# 4902*/"_s
             << u"       coalesce(emb.utiliza_embalagem_plastica, 0) utiliza_embalagem_plastica,"_s
             << u"       coalesce(emb.peso_embalagem_plastica, 0) peso_embalagem_plastica,"_s
             << pesoEmbalagem + u" peso_embalagem,"_s
@@ -61,66 +75,77 @@ void TTarasEstacao::Atualiza_Tara()
             << u"  left join norva_pcp.item_tabela_pcp i"_s
             << u"    on i.id_item_tabela_pcp = :id_item_tabela_pcp"_s
             << u" where p.codigo_produto = :codigo_produto"_s;
-        // The pieces of this box, never those of an earlier product.
-        const double pecas =
-            s.contexto().informarQtdePecas == 1 ? j.valor(TControle::AdrockSpinEdit1) : 1;
-        q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
-        q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloatOrNull(e.id_item_tabela_pcp);
-        q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
-        q.Open();
-        consulta.le(q);
+    // The pieces of this box, never those of an earlier product.
+    const double pecas = s.contexto().informarQtdePecas == 1
+                             ? m_estacao.janela().valor(TControle::AdrockSpinEdit1)
+                             : 1;
+    q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
+    q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloatOrNull(s.estado.id_item_tabela_pcp);
+    q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
+    q.Open();
+    TRegistro consulta;
+    consulta.le(q);
+    return consulta;
+}
 
-        usaPlastica = consulta.numero(u"UTILIZA_EMBALAGEM_PLASTICA"_s);
-        externa = consulta.numero(u"PESO_EMBALAGEM"_s);
-        taraEmbalagem = consulta.numero(u"TARA_EMBALAGEM"_s);
-        double deducao = 0;
-        if (usaPlastica == 1) {
-            plasticaAgregada = consulta.numero(u"PESO_EMBALAGEM_PLASTICA"_s);
-            agregada = externa;
-            deducao = externa - plasticaAgregada;
-        }
-        const double prg = consulta.numero(u"TARA_EMBALAGEM_PRG"_s);
-        tara = (prg > 0 ? prg : consulta.numero(u"TARA_TOTAL"_s)) - deducao;
-
-        if (detalhes.texto(u"TIPO_CLASSIFICACAO"_s) == u"CCO"_s) {
-            if (!s.Q_Parametros.aberto())
-                s.abreParametros(s.contexto().codigoEmpresa);
-            carretilha = s.Q_Parametros.numero(u"TARA_CARRETILHA"_s);
-            if (detalhes.numero(u"TARA_CARRETILHA"_s) > 0)
-                carretilha = detalhes.numero(u"TARA_CARRETILHA"_s);
-            if (detalhes.numero(u"UTILIZA_GANCHEIRA"_s) == 1) {
-                gancheira = s.Q_Parametros.numero(u"TARA_GANCHEIRA"_s);
-                if (detalhes.numero(u"TARA_GANCHEIRA"_s) > 0)
-                    gancheira = detalhes.numero(u"TARA_GANCHEIRA"_s);
-            }
-        }
+TTarasEstacao::TComponentesTara TTarasEstacao::taraEmbalagens(const TRegistro& consulta)
+{
+    TComponentesTara c;
+    c.usaPlastica = consulta.numero(u"UTILIZA_EMBALAGEM_PLASTICA"_s);
+    c.externa = consulta.numero(u"PESO_EMBALAGEM"_s);
+    c.taraEmbalagem = consulta.numero(u"TARA_EMBALAGEM"_s);
+    double deducao = 0;
+    if (c.usaPlastica == 1) {
+        c.plasticaAgregada = consulta.numero(u"PESO_EMBALAGEM_PLASTICA"_s);
+        c.agregada = c.externa;
+        deducao = c.externa - c.plasticaAgregada;
     }
-    tara += carretilha + gancheira + e.vTaraTotalRecipiente;
-    if (gramas(tara) < 0) {
-        j.mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro do "
-                   u"produto os pesos das embalagens e taras cadastradas!"_s,
-                   TTipoMensagem::Aviso);
-        Abort();
-    }
+    const double prg = consulta.numero(u"TARA_EMBALAGEM_PRG"_s);
+    c.tara = (prg > 0 ? prg : consulta.numero(u"TARA_TOTAL"_s)) - deducao;
+    return c;
+}
 
-    e.p_pesoCarretilha = carretilha;
-    e.p_pesoGancheira = gancheira;
-    e.peso_embalagem_externa = externa;
-    e.tara_embalagem = taraEmbalagem;
-    e.taraAgregada = agregada;
-    e.peso_embalagem_agregado = plasticaAgregada;
-    e.vUtilizaEmbalagemPlastica = usaPlastica;
-    e.p_tara = tara;
+void TTarasEstacao::taraCarretilhaGancheira(TComponentesTara& c)
+{
+    TEstacao& s = m_estacao;
+    const TRegistro& detalhes = s.Q_DetalhesProduto;
+    if (detalhes.texto(u"TIPO_CLASSIFICACAO"_s) != u"CCO"_s)
+        return;
+    if (!s.Q_Parametros.aberto())
+        s.abreParametros(s.contexto().codigoEmpresa);
+    c.carretilha = s.Q_Parametros.numero(u"TARA_CARRETILHA"_s);
+    if (detalhes.numero(u"TARA_CARRETILHA"_s) > 0)
+        c.carretilha = detalhes.numero(u"TARA_CARRETILHA"_s);
+    if (detalhes.numero(u"UTILIZA_GANCHEIRA"_s) == 1) {
+        c.gancheira = s.Q_Parametros.numero(u"TARA_GANCHEIRA"_s);
+        if (detalhes.numero(u"TARA_GANCHEIRA"_s) > 0)
+            c.gancheira = detalhes.numero(u"TARA_GANCHEIRA"_s);
+    }
+}
+
+void TTarasEstacao::aplicaTara(const TComponentesTara& c, const TRegistro& consulta)
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    e.p_pesoCarretilha = c.carretilha;
+    e.p_pesoGancheira = c.gancheira;
+    e.peso_embalagem_externa = c.externa;
+    e.tara_embalagem = c.taraEmbalagem;
+    e.taraAgregada = c.agregada;
+    e.peso_embalagem_agregado = c.plasticaAgregada;
+    e.vUtilizaEmbalagemPlastica = c.usaPlastica;
+    e.p_tara = c.tara;
     m_tara = consulta;
 
     j.defineTexto(TControle::DBText1, pesoBanco(m_tara, u"PESO_EMBALAGEM"_s));
     j.defineTexto(TControle::DBText6, pesoBanco(m_tara, u"PESO_EMBALAGEM_PLASTICA"_s));
     j.defineTexto(TControle::DBText2, pesoBanco(m_tara, u"EMBALAGEM_INDIVIDUAL"_s));
     j.defineTexto(TControle::DBText3, pesoBanco(m_tara, u"EMBALAGEM_COLETIVA"_s));
-    j.defineValor(TControle::NumEdit2, externa);
-    j.defineTexto(TControle::lblCarretilha, peso(carretilha));
-    j.defineTexto(TControle::lblGancheira, peso(gancheira));
-    s.pesos().mostraTara(tara);
+    j.defineValor(TControle::NumEdit2, c.externa);
+    j.defineTexto(TControle::lblCarretilha, peso(c.carretilha));
+    j.defineTexto(TControle::lblGancheira, peso(c.gancheira));
+    s.pesos().mostraTara(c.tara);
 }
 
 void TTarasEstacao::configuraRecipienteIndustrial(const QString& codigoProduto)
