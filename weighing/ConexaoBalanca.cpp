@@ -48,6 +48,17 @@ QSerialPort* TConexaoBalanca::ComPortBalanca() const
     return FComPortBalanca;
 }
 
+QString TConexaoBalanca::origemLeituras() const
+{
+    if (!FArquivoPeso.isEmpty())
+        return FArquivoPeso;
+    if (FTcp)
+        return QStringLiteral("tcp://%1:%2")
+            .arg(FRotinas.parametros().balancaIP)
+            .arg(FRotinas.parametros().balancaIpPorta);
+    return FComPortBalanca ? FComPortBalanca->portName() : QString();
+}
+
 bool TConexaoBalanca::protocoloPrt1() const
 {
     return FRotinas.parametros().protocoloBalancaPrix == 1;

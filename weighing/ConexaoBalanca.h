@@ -43,6 +43,8 @@ public:
     void setArquivoBalanca(const QString& arquivo) { FArquivoPeso = arquivoPeso(arquivo); }
     // The weight file in use, or empty text when the scale is a device.
     const QString& arquivoPesoEmUso() const { return FArquivoPeso; }
+    // Where the weights come from: the weight file, the serial port or tcp://address:port.
+    QString origemLeituras() const;
 
     // Connects the chosen scale with the routines' parameters: the serial port at indice of
     // the list (its item id stored in the parameters), or the TCP client.

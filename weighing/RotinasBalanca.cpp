@@ -8,6 +8,8 @@
 #include "PainelBalanca.h"
 #include "PosCopy.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace norva {
@@ -109,10 +111,17 @@ double TRotinasBalanca::escala(double valor) const
     return valor / std::pow(10.0, FParametros.Parametrizado ? FParametros.NumeroDecimais : 2);
 }
 
+QString TRotinasBalanca::protocolo() const
+{
+    return FParametros.TipoRotinaBalanca == QStringLiteral("G") ? QStringLiteral("GENERICA")
+                                                                : FModelo.trimmed().toUpper();
+}
+
 void TRotinasBalanca::leitura(const QString& str)
 {
     if (!FEstado.pesagemAtiva)
         return;
+    FQuadro = {QDateTime::currentDateTimeUtc(), str.toLatin1()};
     if (FParametros.TipoRotinaBalanca == QStringLiteral("G")) {
         LeituraGenerica(str);
         return;
@@ -161,8 +170,11 @@ bool TRotinasBalanca::abaixoDoLimite(double w) const
 
 void TRotinasBalanca::arma(double w)
 {
-    if (!Nova_Pesagem && abaixoDoLimite(w))
-        Nova_Pesagem = true;
+    if (!abaixoDoLimite(w))
+        return;
+    Nova_Pesagem = true;
+    // What made the last weight stable is no evidence for the next one.
+    FEstavel = {};
 }
 
 void TRotinasBalanca::naoPronto()
@@ -170,8 +182,9 @@ void TRotinasBalanca::naoPronto()
     FPainel.habilitaConfirmacao(false);
 }
 
-void TRotinasBalanca::pronto()
+void TRotinasBalanca::pronto(const QString& regra)
 {
+    estabilizou(regra);
     FPainel.habilitaConfirmacao(true);
     if (FEstado.pesagemAutomatica) {
         Nova_Pesagem = false;
@@ -186,11 +199,31 @@ void TRotinasBalanca::esvaziaAnel()
 {
     contador = contador1 = contador2 = 0;
     nPeso1 = nPeso2 = nPeso3 = npeso4 = 0;
+    FAnel.fill({});
+}
+
+void TRotinasBalanca::anota(size_t posicao)
+{
+    FAnel[posicao] = FQuadro;
+}
+
+void TRotinasBalanca::estabilizou(const QString& regra)
+{
+    FEstavel.regra = regra;
+    FEstavel.quadros.clear();
+    for (const TQuadroBalanca& q : FAnel) {
+        if (!q.bytes.isEmpty())
+            FEstavel.quadros.push_back(q);
+    }
+    std::sort(
+        FEstavel.quadros.begin(), FEstavel.quadros.end(),
+        [](const TQuadroBalanca& a, const TQuadroBalanca& b) { return a.chegada < b.chegada; });
 }
 
 void TRotinasBalanca::rearmaAnel(bool lider)
 {
     esvaziaAnel();
+    FEstavel = {};
     if (!lider)
         Nova_Pesagem = true;
 }
@@ -219,9 +252,10 @@ void TRotinasBalanca::LeituraGenerica(const QString& str)
                 arma(w);
                 return;
             }
-            if (Nova_Pesagem && !(gramas(Peso_Gravar) <= 0 && FEstado.validaPesoMinimoMaximo))
-                pronto();
-            else
+            if (Nova_Pesagem && !(gramas(Peso_Gravar) <= 0 && FEstado.validaPesoMinimoMaximo)) {
+                anota(0);
+                pronto(QStringLiteral("um quadro com a marca de peso estável"));
+            } else
                 naoPronto();
         } else {
             naoPronto();
@@ -273,6 +307,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         rearmaAnel(true);
         return;
     }
+    anota(size_t(contador1));
     switch (++contador1) {
     case 1:
         nPeso1 = w;
@@ -289,7 +324,7 @@ void TRotinasBalanca::LeituraLider(const QString& str)
         break;
     }
     if (Nova_Pesagem && nPeso1 > 0 && nPeso1 == nPeso2 && nPeso2 == nPeso3 && nPeso3 == npeso4)
-        pronto();
+        pronto(QStringLiteral("4 leituras estáveis iguais"));
     else
         naoPronto();
 }
@@ -327,6 +362,7 @@ void TRotinasBalanca::estabilidadeMarca(double w, bool completa)
 // The two-reading ring of Toledo, LibraTek and Digitron, for a weight above zero.
 void TRotinasBalanca::anelDuplo(double w)
 {
+    anota(size_t(contador2));
     if (++contador2 == 1) {
         nPeso1 = w;
     } else {
@@ -335,7 +371,7 @@ void TRotinasBalanca::anelDuplo(double w)
     }
     if (Nova_Pesagem && !(gramas(Peso_Gravar) <= 1000 && FEstado.validaPesoMinimoMaximo) &&
         nPeso1 > 0 && nPeso1 == nPeso2)
-        pronto();
+        pronto(QStringLiteral("2 leituras estáveis iguais"));
     else
         naoPronto();
 }
@@ -429,11 +465,14 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     }
     if (!FEstado.detalhesProdutoAbertos)
         return false;
+    FQuadro = {QDateTime::currentDateTimeUtc(), linha.toLatin1()};
     const double w = aposLigar(nPeso);
     if (gramas(w) < gramas(FEstado.limitePeso) && FEstado.validaPesoMinimoMaximo) {
         naoPronto();
         esvaziaAnel();
+        FEstavel = {};
     } else {
+        anota(size_t(contador));
         switch (++contador) {
         case 1:
             nPeso1 = w;
@@ -454,6 +493,7 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     // The reading just taken is one of the three: all equal means it equals the two before
     // it. Three equal readings of an empty scale are no weighing.
     if (nPeso1 > 0 && nPeso1 == nPeso2 && nPeso2 == nPeso3) {
+        estabilizou(QStringLiteral("3 leituras iguais do arquivo de peso"));
         FPainel.habilitaConfirmacao(true);
         FPainel.confirmaPesagemEstavel();
     } else {

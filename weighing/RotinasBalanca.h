@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Balanca.h"
+#include "LeituraEstavel.h"
 #include "ParametrizacaoPeriferico.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <array>
 
 namespace norva {
 
@@ -40,6 +42,8 @@ public:
     void setParametros(const TParametrizacaoPeriferico& p) { FParametros = p; }
     // NOME_MODELO_BALANCA of the chosen scale; it picks the brand routine.
     const QString& modeloBalanca() const { return FModelo; }
+    // The routine that reads the frames: "GENERICA" or the brand's.
+    QString protocolo() const;
     void setModeloBalanca(const QString& modelo) { FModelo = modelo; }
     TBalanca& objBalanca() { return FBalanca; }
 
@@ -64,6 +68,10 @@ public:
 
     // The weighing cycle re-arms after each label: the rings zeroed, no new weighing yet.
     void zeraLeituras();
+
+    // What made the weight stable, kept until the scale is emptied (a weight at zero or
+    // under the product's limit): the evidence stored with the box its confirmation issues.
+    const TLeituraEstavel& leituraEstavel() const { return FEstavel; }
 
     bool Nova_Pesagem = false;
     double nPeso1 = 0, nPeso2 = 0, nPeso3 = 0, npeso4 = 0;
@@ -93,7 +101,11 @@ private:
     bool abaixoDoLimite(double w) const;
     void arma(double w);
     void naoPronto();
-    void pronto();
+    void pronto(const QString& regra);
+    // The frame being read takes that place of the ring.
+    void anota(size_t posicao);
+    // The frames now in the ring made the weight stable by that rule.
+    void estabilizou(const QString& regra);
     void esvaziaAnel();
     void rearmaAnel(bool lider);
     // After Liga, a weight above the product's limit reads as zero until one at or under it
@@ -118,6 +130,9 @@ private:
     TBalanca FBalanca;
     QElapsedTimer FUltimaLeitura;
     TTextoPeso FTextoBruto, FTextoLiquido;
+    TQuadroBalanca FQuadro;
+    std::array<TQuadroBalanca, 4> FAnel;
+    TLeituraEstavel FEstavel;
 };
 
 // The frame character with that code; code 0 means none, a mark never found.

@@ -155,6 +155,16 @@ RETURNING id_lote_entrada)");
         q.Open();
         e.idLoteEntradaGerado = q.FieldByName(QStringLiteral("id_lote_entrada")).asFloat();
         m_caixaPendente = true;
+        if (!e.evidenciaPesagem.isEmpty()) {
+            TQuery v(banco());
+            v.SQL() << QStringLiteral(" select norva_pcp.registra_evidencia_pesagem("
+                                      ":id_lote_entrada, cast(:evidencia as jsonb)) from dual ");
+            v.ParamByName(QStringLiteral("id_lote_entrada"))
+                .setAsFloat(e.idLoteEntradaGerado.toDouble());
+            v.ParamByName(QStringLiteral("evidencia"))
+                .setAsString(QString::fromUtf8(e.evidenciaPesagem));
+            v.Open();
+        }
         // What a cancellation of this box keeps.
         pontoSalvoDaUnidade();
 

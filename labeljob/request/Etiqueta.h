@@ -72,6 +72,9 @@ struct TEtiqueta
     bool validaPeso = false;
     double pesoLiquido = 0;
     double pesoBruto = 0;
+    // How the weight came to be (the scale's frames, or a standard or typed weight), as the
+    // JSON norva_pcp.registra_evidencia_pesagem reads; stored with the box. Empty: none.
+    QByteArray evidenciaPesagem;
     QDateTime dataProducao;
     QDateTime dataImpressa;
     bool validarDataValidade = false;

@@ -2,7 +2,8 @@
 # saves each label it receives under var/labels/ (job-N.prn, and its preview job-N.png);
 # the station prints to the designation in NORVA_DEVICES_PRINTER (the setting
 # Devices/Printer), e.g. tcp://127.0.0.1:9100.
-# NORVA_PRINTER_PORT chooses the port (default: any free one).
+# NORVA_PRINTER_PORT chooses the port (default: any free one); NORVA_PRINTER_MODE a fault
+# mode of the emulator (its --help lists them; default normal).
 
 norva_printer_stop() {
     if [ -n "${norva_printer_pid:-}" ]; then
@@ -20,7 +21,8 @@ norva_printer_start() {
     mkdir -p "$labels"
     portfile=$NORVA_VAR/printer.port
     rm -f "$portfile"
-    "$bin" --port "${NORVA_PRINTER_PORT:-0}" --png --dir "$labels" >"$portfile" &
+    "$bin" --port "${NORVA_PRINTER_PORT:-0}" --mode "${NORVA_PRINTER_MODE:-normal}" --png --dir "$labels" \
+        >"$portfile" &
     norva_printer_pid=$!
     for i in $(seq 1 250); do
         port=$(head -n 1 "$portfile" 2>/dev/null || true)

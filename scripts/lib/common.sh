@@ -12,8 +12,9 @@ NORVA_PACKAGES=(
     libzint-dev libzxing-dev
     python3 socat
 )
-# The test command's own: the scripts' test lists the programs they start.
-NORVA_TEST_PACKAGES=(strace)
+# The test command's own: the scripts' tests list the programs they start and drive the
+# station by keyboard on a display of their own.
+NORVA_TEST_PACKAGES=(strace xvfb xdotool)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

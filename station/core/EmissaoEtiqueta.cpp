@@ -36,6 +36,26 @@ double numeroLote(const TJanelaEstacao& janela)
 
 } // namespace
 
+TEvidenciaPesagem TEmissaoEtiqueta::evidenciaPesagem(double tara) const
+{
+    TEstacao& s = m_estacao;
+    TEvidenciaPesagem v;
+    v.tara = tara;
+    v.origemTara = u"cadastro"_s;
+    TConexaoBalanca* conexao = s.balanca.conexao();
+    if (s.janela().marcado(u"CheckBox5"_s)) {
+        v.origem = u"peso_padrao"_s;
+    } else if (conexao && !conexao->rotinas().leituraEstavel().vazia()) {
+        v.origem = u"balanca"_s;
+        v.balanca = conexao->origemLeituras();
+        v.protocolo = conexao->rotinas().protocolo();
+        v.leitura = conexao->rotinas().leituraEstavel();
+    } else {
+        v.origem = u"digitado"_s;
+    }
+    return v;
+}
+
 TRegistro TEmissaoEtiqueta::parametroLote() const
 {
     TQuery q;
@@ -320,6 +340,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.taraCaixa = e.peso_embalagem_externa;
         etq.qtdPC = int(std::trunc(n));
     }
+    etq.evidenciaPesagem = evidenciaPesagem(T).json();
 
     // Box number.
     s.abreParametroNumeroEtiqueta();

@@ -2,6 +2,7 @@
 
 #include "ComponentesJanela.h"
 #include "Etiqueta.h"
+#include "EvidenciaPesagem.h"
 
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,9 @@ public:
 private:
     // The definition of the lot shown in Label22 (Q_ParametroLote); empty when none.
     TRegistro parametroLote() const;
+    // How the weight being confirmed came to be: the standard weight, the scale's stable
+    // reading, or else a typed weight; the tare given comes from the registers.
+    TEvidenciaPesagem evidenciaPesagem(double tara) const;
     // The product returns raw material by piece and there is more than one piece.
     bool produtoPorPeca(double pecas) const;
     // The station's own row of the line's process chosen at login (Q_Processo).

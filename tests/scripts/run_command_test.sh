@@ -13,6 +13,7 @@ for v in $(compgen -e); do
     case $v in NORVA_*) unset "$v" ;; esac
 done
 source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$(dirname "$0")/lib.sh"
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d /tmp/norva-run-test.XXXXXX)
@@ -21,28 +22,6 @@ var=$work/var
 settings=$var/norva.ini
 run_pid='' host_pid='' failures=0
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-fatal() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-alive() {
-    local state
-    state=$(sed -n 's/^State:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "${state:0:1}" != Z ]
-}
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.05
-    done
-}
 cleanup() {
     [ -z "$host_pid" ] || kill "$host_pid" 2>/dev/null || true
     if [ -n "$run_pid" ] && ! wait_for 30 eval '! alive $run_pid'; then

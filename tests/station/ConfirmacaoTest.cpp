@@ -13,6 +13,9 @@
 #include "Mensagens.h"
 #include "Quadros.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -619,6 +622,48 @@ TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShare
         EXPECT_EQ(e.etiquetaRetornoMateriaPrima, c.retorno);
         EXPECT_DOUBLE_EQ(e.pesoRetornoMateriaPrima, c.retorno ? 10.0 : 0.0);
         EXPECT_DOUBLE_EQ(e.qtdeEtiquetaRetorno, c.retorno ? 3 : 0);
+    }
+}
+
+// Each request says how its weight came to be: the stable frames of the scale, the standard
+// weight, or a weight shown with no stable reading behind it (typed).
+TEST_F(ConfirmacaoTest, TheRequestSaysWhereItsWeightCameFrom)
+{
+    iniciaComPedidos();
+    struct Caso
+    {
+        const char* origem;
+        std::function<void()> pesa;
+        int quadros;
+    } const casos[] = {
+        {"balanca",
+         [this] {
+             for (int i = 0; i < 4; ++i)
+                 pacote(12.5);
+         },
+         2},
+        {"peso_padrao",
+         [this] {
+             pesa("11.900");
+             janela.marca("CheckBox5", true);
+         },
+         0},
+        {"digitado", [this] { pesa("11.900"); }, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.origem);
+        // The scale emptied since the box before.
+        pacote(0);
+        pacote(0);
+        pedidos.clear();
+        c.pesa();
+        confirmacao->BitBtn31Click();
+        janela.marca("CheckBox5", false);
+        ASSERT_EQ(pedidos.size(), 1u);
+        const QJsonObject v = QJsonDocument::fromJson(pedidos[0].evidenciaPesagem).object();
+        EXPECT_EQ(v.value("origem").toString(), c.origem);
+        EXPECT_EQ(v.value("quadros").toArray().size(), c.quadros);
+        EXPECT_EQ(v.value("tara").toString(), "0.600");
     }
 }
 

@@ -219,6 +219,29 @@ TEST_F(PrimeiraCaixaTest, ASettledWeightIsOneBoxWithItsLabelAndASecondSettleTheN
                    .toStdString();
     }
 
+    // The first box's weight evidence: the two stable frames of 12.5 kg that settled it, byte
+    // for byte as the simulator sent them, in the order they came, and the rule that fired.
+    const QString assentado =
+        QString::fromLatin1(QByteArray::fromStdString(
+                                sim::montaQuadro(sim::Formato::Toledo, sim::Leitura{12.5, true, 0},
+                                                 sim::casasPadrao(sim::Formato::Toledo)))
+                                .toHex());
+    EXPECT_EQ(scratch
+                  ->scalar(QStringLiteral(
+                               "select concat_ws('|', origem, protocolo, regra, tara, origem_tara,"
+                               "  (select string_agg(q ->> 'bytes', ',' order by n)"
+                               "     from jsonb_array_elements(quadros) with ordinality x(q, n)),"
+                               "  (quadros -> 0 ->> 'chegada')::timestamptz"
+                               "     <= (quadros -> 1 ->> 'chegada')::timestamptz,"
+                               "  balanca <> '')"
+                               "  from norva_pcp.evidencia_pesagem"
+                               "  join norva_pcp.lote_entrada using (id_lote_entrada)"
+                               " where numero_caixa = '%1'")
+                               .arg(primeira))
+                  .toString(),
+              QStringLiteral("balanca|TOLEDO|2 leituras estáveis iguais|0.600|cadastro|") +
+                  assentado + ',' + assentado + QStringLiteral("|t|t"));
+
     // Two boxes with consecutive numbers, each in the lot ledger once, none cancelled or
     // left waiting for its label.
     EXPECT_EQ(scratch

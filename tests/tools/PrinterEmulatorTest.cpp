@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 using norva::PrinterEmulator;
 
@@ -59,4 +61,25 @@ TEST(PrinterEmulatorTest, EmptyFolderStartsAtOne)
     envia(impressora, "x");
     ASSERT_TRUE(impressora.waitForJobs(1));
     EXPECT_EQ(le(QDir(temp.path() + "/labels"), "job-000001.prn"), "x");
+}
+
+// A printer jammed on a label: it reads every byte (more than the sockets could buffer), keeps
+// no job and never closes, so the sender cannot tell whether it printed.
+TEST(PrinterEmulatorTest, ReadAllNeverCloseReadsEverythingKeepsNothingAndStaysOpen)
+{
+    PrinterEmulator impressora;
+    impressora.setMode(PrinterEmulator::Mode::ReadAllNeverClose);
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), impressora.port());
+    ASSERT_TRUE(s.waitForConnected(5000));
+    s.write(QByteArray(32 << 20, 'x'));
+    while (s.bytesToWrite() > 0)
+        ASSERT_TRUE(s.waitForBytesWritten(5000)) << "the emulator stopped reading";
+    ASSERT_EQ(::shutdown(int(s.socketDescriptor()), SHUT_WR), 0);
+
+    // Connections are taken one at a time: once the marker is counted, the jammed one has
+    // read the end of its label.
+    EXPECT_TRUE(impressora.jobsSoFar().empty());
+    pollfd aberta{int(s.socketDescriptor()), POLLIN | POLLRDHUP, 0};
+    EXPECT_EQ(::poll(&aberta, 1, 0), 0) << "the emulator closed or answered";
 }

@@ -9,6 +9,7 @@
 #include "Quadros.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -427,6 +428,43 @@ TEST(RotinasBalancaTest, NoRelightWithoutAReturnToZero)
         EXPECT_EQ(e.painel.confirmacoes, 2);
         EXPECT_EQ(e.painel.acendimentos, 2);
         EXPECT_TRUE(e.painel.erros.isEmpty());
+    }
+}
+
+// A stable weight's evidence is the frames its rule accepted, byte for byte as they came, and
+// only those: not the moving frame before them, nor the stable weight before that; a scale
+// emptied keeps none for the next weighing.
+TEST(RotinasBalancaTest, AStableWeightKeepsTheFramesItsRuleAccepted)
+{
+    struct
+    {
+        Formato formato;
+        size_t quadros;
+    } const casos[] = {{G, 1}, {L, 4}, {T, 2}, {B, 2}, {D, 2}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(nomeDoFormato(c.formato));
+        Estacao e(c.formato);
+        e.rotinas.leitura(quadro(c.formato, 12.4, true));
+        e.rotinas.leitura(quadro(c.formato, 12.5, false));
+        for (int i = 0; i < 4; ++i)
+            e.rotinas.leitura(quadro(c.formato, 12.5, true));
+        ASSERT_EQ(e.painel.pronto, true);
+
+        const TLeituraEstavel& estavel = e.rotinas.leituraEstavel();
+        EXPECT_FALSE(estavel.regra.isEmpty());
+        ASSERT_EQ(estavel.quadros.size(), c.quadros);
+        for (const TQuadroBalanca& q : estavel.quadros) {
+            EXPECT_EQ(q.bytes, quadro(c.formato, 12.5, true).toLatin1());
+            EXPECT_TRUE(q.chegada.isValid());
+        }
+        EXPECT_TRUE(std::is_sorted(estavel.quadros.begin(), estavel.quadros.end(),
+                                   [](const TQuadroBalanca& a, const TQuadroBalanca& b) {
+                                       return a.chegada < b.chegada;
+                                   }));
+
+        for (int i = 0; i < 2; ++i)
+            e.rotinas.leitura(quadro(c.formato, 0, true));
+        EXPECT_TRUE(e.rotinas.leituraEstavel().vazia());
     }
 }
 

@@ -75,6 +75,7 @@ bool PrinterEmulator::modeFromName(const QString& name, Mode& mode)
         {"accept-and-close", Mode::AcceptAndClose},
         {"never-read", Mode::NeverRead},
         {"read-half-then-reset", Mode::ReadHalfThenReset},
+        {"read-all-never-close", Mode::ReadAllNeverClose},
     };
     for (const auto& [n, m] : names) {
         if (name == QLatin1String(n)) {
@@ -264,6 +265,10 @@ void PrinterEmulator::receive(int client)
                 answered = true;
             }
         }
+    }
+    if (mode == Mode::ReadAllNeverClose) {
+        m_ignored.push_back(client);
+        return;
     }
     store(job);
     if (mode == Mode::HoldUntilReleased) {

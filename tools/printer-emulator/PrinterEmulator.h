@@ -32,6 +32,9 @@ public:
         ReadHalfThenReset,
         // Reads everything, then keeps the connection open until release() is called.
         HoldUntilReleased,
+        // Reads everything, then neither prints nor closes (a printer jammed on the label):
+        // the sender cannot know whether it printed.
+        ReadAllNeverClose,
     };
     static bool modeFromName(const QString& name, Mode& mode);
 

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
                       QStringLiteral("Folder for the received jobs (required)."),
                       QStringLiteral("folder")});
     parser.addOption({QStringLiteral("mode"),
-                      QStringLiteral("normal, accept-and-close, never-read or "
-                                     "read-half-then-reset."),
+                      QStringLiteral("normal, accept-and-close, never-read, "
+                                     "read-half-then-reset or read-all-never-close."),
                       QStringLiteral("mode"), QStringLiteral("normal")});
     parser.addOption(
         {QStringLiteral("png"), QStringLiteral("Also write the label preview job-N.png beside each "
