@@ -43,7 +43,7 @@ TEvidenciaPesagem TEmissaoEtiqueta::evidenciaPesagem(double tara) const
     v.tara = tara;
     v.origemTara = u"cadastro"_s;
     TConexaoBalanca* conexao = s.balanca.conexao();
-    if (s.janela().marcado(u"CheckBox5"_s)) {
+    if (s.janela().marcado(TControle::CheckBox5)) {
         v.origem = u"peso_padrao"_s;
     } else if (conexao && !conexao->rotinas().leituraEstavel().vazia()) {
         v.origem = u"balanca"_s;

@@ -645,7 +645,7 @@ TEST_F(ConfirmacaoTest, TheRequestSaysWhereItsWeightCameFrom)
         {"peso_padrao",
          [this] {
              pesa("11.900");
-             janela.marca("CheckBox5", true);
+             janela.marca(TControle::CheckBox5, true);
          },
          0},
         {"digitado", [this] { pesa("11.900"); }, 0},
@@ -658,7 +658,7 @@ TEST_F(ConfirmacaoTest, TheRequestSaysWhereItsWeightCameFrom)
         pedidos.clear();
         c.pesa();
         confirmacao->BitBtn31Click();
-        janela.marca("CheckBox5", false);
+        janela.marca(TControle::CheckBox5, false);
         ASSERT_EQ(pedidos.size(), 1u);
         const QJsonObject v = QJsonDocument::fromJson(pedidos[0].evidenciaPesagem).object();
         EXPECT_EQ(v.value("origem").toString(), c.origem);
