@@ -98,14 +98,14 @@ void fechaEntradaCorrecao(TEstacao& estacao)
 {
     TJanelaEstacao& j = estacao.janela();
     estacao.Habilita_Desabilita_Botoes(1);
-    j.habilita(u"Edit2"_s, false);
-    j.defineCor(u"Edit2"_s, TCorCampo::Cinza);
-    j.habilita(u"SpeedButton1"_s, false);
-    j.habilita(u"AdrockSpinEdit1"_s, false);
-    j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Cinza);
+    j.habilita(TControle::Edit2, false);
+    j.defineCor(TControle::Edit2, TCorCampo::Cinza);
+    j.habilita(TControle::SpeedButton1, false);
+    j.habilita(TControle::AdrockSpinEdit1, false);
+    j.defineCor(TControle::AdrockSpinEdit1, TCorCampo::Cinza);
     if (estacao.estado.replicar == 0 && estacao.origemSemConfirmacaoLivre()) {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
     }
 }
 

@@ -137,10 +137,10 @@ void TEstorno::atualiza()
     TExtensaoEstacao& x = m_estacao.extensao();
     TJanelaEstacao& j = m_estacao.janela();
     x.BuscaResumoProducao();
-    if (j.visivel(u"pnlProdutosProcessos"_s))
-        x.atualizarGridProdutosProcessos(m_estacao.estado.nomeTerminal,
-                                         j.indice(u"cmbClassificar"_s), j.indice(u"cmbItens"_s),
-                                         m_estacao.contexto().idProcesso);
+    if (j.visivel(TControle::pnlProdutosProcessos))
+        x.atualizarGridProdutosProcessos(
+            m_estacao.estado.nomeTerminal, j.indice(TControle::cmbClassificar),
+            j.indice(TControle::cmbItens), m_estacao.contexto().idProcesso);
 }
 
 void TEstorno::restaura(bool preparaData)
@@ -154,7 +154,7 @@ void TEstorno::restaura(bool preparaData)
 
 void TEstorno::B_EstornoClick()
 {
-    if (!m_estacao.janela().habilitado(u"B_Estorno"_s)) {
+    if (!m_estacao.janela().habilitado(TControle::B_Estorno)) {
         m_estacao.extensao().preparaDataEtiqueta();
         return;
     }
@@ -231,7 +231,7 @@ bool TEstorno::estornoCaixa()
 void TEstorno::b_EstornaUltimaEtiquetaClick()
 {
     TJanelaEstacao& j = m_estacao.janela();
-    if (!j.habilitado(u"b_EstornaUltimaEtiqueta"_s) ||
+    if (!j.habilitado(TControle::b_EstornaUltimaEtiqueta) ||
         !j.confirma(u"Deseja estornar a última pesagem?"_s)) {
         m_estacao.extensao().preparaDataEtiqueta();
         return;

@@ -99,7 +99,7 @@ void TSegundaVia::B_SegundaViaClick()
     e.reclassifica = false;
     segunda_via = true;
     ultima_etiqueta = false;
-    if (m_estacao.janela().habilitado(u"B_SegundaVia"_s)) {
+    if (m_estacao.janela().habilitado(TControle::B_SegundaVia)) {
         TPausaBalanca pausa(m_estacao);
         m_estacao.extensao().fechaLeitor();
         if (!segundaVia())
@@ -160,10 +160,10 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     struct TFim
     {
         TJanelaEstacao& j;
-        ~TFim() { j.habilita(u"BitBtn3"_s, false); }
+        ~TFim() { j.habilita(TControle::BitBtn3, false); }
     } fim{j};
     TPausaBalanca pausa(m_estacao);
-    if (!j.habilitado(u"B_UltimaEtiqueta"_s))
+    if (!j.habilitado(TControle::B_UltimaEtiqueta))
         return;
     const std::optional<QString> usuario = m_dialogos.confirmaSenha();
     if (!usuario)
@@ -176,7 +176,7 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     }
     TEstadoEstacao& e = m_estacao.estado;
     m_estacao.extensao().fechaLeitor();
-    if (!j.habilitado(u"B_UltimaEtiqueta"_s))
+    if (!j.habilitado(TControle::B_UltimaEtiqueta))
         return;
     e.producao = false;
     e.reclassifica = false;
@@ -207,7 +207,7 @@ void TSegundaVia::B_UltimaEtiquetaClick()
     const QString numero = e.numero_caixa;
     if (numero.isEmpty() && id.isNull()) {
         j.mensagemEstacao(u"Etiqueta Inexistente!"_s, QString(), 0, false);
-        j.habilita(u"B_Producao"_s, true);
+        j.habilita(TControle::B_Producao, true);
     } else {
         const TRegistro c = caixaCorrecao(id, numero);
         if (c.vazio()) {

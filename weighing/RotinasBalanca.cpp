@@ -157,6 +157,7 @@ void TRotinasBalanca::mostraPesos(double w, const QString& mascara)
     const double bruto =
         FEstado.vUtilizaEmbalagemPlastica == 1 ? w - FEstado.p_tara + FEstado.taraAgregada : w;
     Peso_Gravar = w - FEstado.p_tara;
+    PesoBruto = bruto;
     FPainel.mostraPeso(FTextoBruto.formata(mascara, bruto),
                        FTextoLiquido.formata(mascara, Peso_Gravar));
 }
@@ -487,6 +488,7 @@ bool TRotinasBalanca::leituraArquivo(const QString& linha)
     }
     const double tara = FPainel.taraExibida();
     Peso_Gravar = (w <= 0 ? 0 : w) - tara;
+    PesoBruto = w;
     FPainel.mostraPeso(formatFloat(kMascara, w), formatFloat(kMascara, Peso_Gravar));
     // The reading just taken is one of the three: all equal means it equals the two before
     // it. Three equal readings of an empty scale are no weighing.

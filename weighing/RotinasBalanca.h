@@ -79,6 +79,8 @@ public:
     double nPeso = 0;
     double ligou = 0;
     double Peso_Gravar = 0;
+    // The gross weight shown with Peso_Gravar.
+    double PesoBruto = 0;
 
 private:
     // A scale repeats its weight many times a second: each text is made once per value.

@@ -53,12 +53,13 @@ void TBalancaEstacao::exibeSeletorBalanca()
     const TSeletorBalanca seletor =
         seletorBalanca(m_estacao.estado.parametroPeriferico.TerminalSemPortaSerial,
                        int(m_estacao.qryBalanca.size()));
-    j.mostra(u"cmbBalanca"_s, seletor.visivel);
-    j.mostra(u"lblBalanca"_s, seletor.visivel);
+    j.mostra(TControle::cmbBalanca, seletor.visivel);
+    j.mostra(TControle::lblBalanca, seletor.visivel);
     if (!seletor.visivel)
         return;
-    j.habilita(u"cmbBalanca"_s, seletor.habilitado);
-    j.defineCor(u"cmbBalanca"_s, seletor.habilitado ? TCorCampo::Branco : TCorCampo::FaceBotao);
+    j.habilita(TControle::cmbBalanca, seletor.habilitado);
+    j.defineCor(TControle::cmbBalanca,
+                seletor.habilitado ? TCorCampo::Branco : TCorCampo::FaceBotao);
 }
 
 void TBalancaEstacao::defineDelimitadoresBalanca()
@@ -78,7 +79,7 @@ void TBalancaEstacao::limpaBufferBalanca()
 
 const TRegistro* TBalancaEstacao::balancaEscolhida() const
 {
-    const int linha = m_estacao.janela().indice(u"cmbBalanca"_s);
+    const int linha = m_estacao.janela().indice(TControle::cmbBalanca);
     if (linha < 0 || linha >= int(m_estacao.qryBalanca.size()))
         return nullptr;
     return &m_estacao.qryBalanca[std::size_t(linha)];
@@ -137,12 +138,11 @@ bool TBalancaEstacao::aguardaPesagemPrt1()
 {
     TJanelaEstacao& j = m_estacao.janela();
     if (m_estacao.estado.parametroPeriferico.protocoloBalancaPrix != 1 ||
-        j.marcado(u"CheckBox5"_s) || j.texto(u"Edit2"_s).trimmed().isEmpty())
+        j.marcado(TControle::CheckBox5) || j.texto(TControle::Edit2).trimmed().isEmpty())
         return false;
-    j.habilita(u"BitBtn3"_s, true);
-    j.marca(u"LedConfirma"_s, true);
-    j.defineTexto(u"lblPesoBruto"_s, u"Aguardando pesagem..."_s);
-    j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
+    j.habilita(TControle::BitBtn3, true);
+    j.marca(TControle::LedConfirma, true);
+    m_estacao.pesos().mostraLeitura(0, 0, u"Aguardando pesagem..."_s, u"0.000"_s);
     return true;
 }
 
@@ -151,9 +151,8 @@ void TBalancaEstacao::cmbBalancaClick()
     reconectaBalanca();
     if (m_estacao.estado.parametroPeriferico.TerminalSemPortaSerial != 0)
         return;
-    TJanelaEstacao& j = m_estacao.janela();
     if (!aguardaPesagemPrt1()) {
-        j.defineTexto(u"lblPesoBruto"_s, u"0.00"_s);
+        m_estacao.pesos().semPeso(u"0.00"_s);
         habilitaConfirmacao(false);
     }
     m_estacao.taras.configuraPesoPadrao(false);
@@ -177,12 +176,12 @@ void TBalancaEstacao::atualizaEstado(TEstadoPesagem& e)
     const TJanelaEstacao& j = m_estacao.janela();
     const TRegistro& detalhes = m_estacao.Q_DetalhesProduto;
     e.pesagemAtiva = s.pesagemAtiva;
-    e.pesoPadrao = j.marcado(u"CheckBox5"_s);
-    e.pesagemAutomatica = j.marcado(u"CheckBox2"_s);
+    e.pesoPadrao = j.marcado(TControle::CheckBox5);
+    e.pesagemAutomatica = j.marcado(TControle::CheckBox2);
     e.detalhesProdutoAbertos = detalhes.aberto();
     e.limitePeso = detalhes.numero(u"LIMITE_PESO"_s);
-    e.nomeProduto = j.texto(u"Label5"_s);
-    e.codigoProduto = j.texto(u"Edit2"_s);
+    e.nomeProduto = j.texto(TControle::Label5);
+    e.codigoProduto = j.texto(TControle::Edit2);
     e.tipoProcesso = m_estacao.contexto().v_origem;
     e.p_tara = s.p_tara;
     e.taraAgregada = s.taraAgregada;
@@ -191,18 +190,18 @@ void TBalancaEstacao::atualizaEstado(TEstadoPesagem& e)
 
 void TBalancaEstacao::mostraPeso(const QString& bruto, const QString& liquido)
 {
-    TJanelaEstacao& j = m_estacao.janela();
-    j.defineTexto(u"lblPesoBruto"_s, bruto);
-    j.defineTexto(u"lblPesoLiq"_s, liquido);
-    if (m_conexao)
-        m_estacao.estado.Peso_Gravar = m_conexao->rotinas().Peso_Gravar;
+    if (!m_conexao)
+        return;
+    const TRotinasBalanca& r = m_conexao->rotinas();
+    m_estacao.pesos().mostraLeitura(r.PesoBruto, r.Peso_Gravar, bruto, liquido);
+    m_estacao.estado.Peso_Gravar = r.Peso_Gravar;
 }
 
 void TBalancaEstacao::habilitaConfirmacao(bool pronto)
 {
     TJanelaEstacao& j = m_estacao.janela();
-    j.marca(u"LedConfirma"_s, pronto);
-    j.habilita(u"BitBtn3"_s, pronto);
+    j.marca(TControle::LedConfirma, pronto);
+    j.habilita(TControle::BitBtn3, pronto);
 }
 
 void TBalancaEstacao::confirmaPesagemEstavel()
@@ -218,7 +217,7 @@ void TBalancaEstacao::confirmaRespostaPrt1()
 
 void TBalancaEstacao::mostraConexao(bool conectada)
 {
-    m_estacao.janela().marca(u"StatusBalanca"_s, conectada);
+    m_estacao.janela().marca(TControle::StatusBalanca, conectada);
 }
 
 void TBalancaEstacao::mostraConectando(bool conectando)
@@ -226,12 +225,12 @@ void TBalancaEstacao::mostraConectando(bool conectando)
     TJanelaEstacao& j = m_estacao.janela();
     // No other scale is chosen while this one connects: one connection at a time.
     if (conectando) {
-        m_rotuloBalanca = j.texto(u"lblBalanca"_s);
-        j.defineTexto(u"lblBalanca"_s, u"Conectando..."_s);
-        j.habilita(u"cmbBalanca"_s, false);
+        m_rotuloBalanca = j.texto(TControle::lblBalanca);
+        j.defineTexto(TControle::lblBalanca, u"Conectando..."_s);
+        j.habilita(TControle::cmbBalanca, false);
         return;
     }
-    j.defineTexto(u"lblBalanca"_s, m_rotuloBalanca);
+    j.defineTexto(TControle::lblBalanca, m_rotuloBalanca);
     exibeSeletorBalanca();
 }
 
@@ -239,10 +238,7 @@ double TBalancaEstacao::taraExibida()
 {
     if (!m_estacao.estado.conferenciaTara)
         m_estacao.taras.Atualiza_Tara();
-    double tara = 0;
-    if (!tryStrToFloat(m_estacao.janela().texto(u"lblTara"_s), &tara))
-        return m_estacao.estado.p_tara;
-    return tara;
+    return quilos(m_estacao.pesos().tara());
 }
 
 void TBalancaEstacao::mostraErro(const QString& texto)

@@ -17,16 +17,6 @@ namespace norva {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-double pesoExibido(const TJanelaEstacao& j, const QString& controle)
-{
-    double peso = 0;
-    return tryStrToFloat(j.texto(controle), &peso) ? peso : 0;
-}
-
-} // namespace
-
 TConfirmacaoPesagem::TConfirmacaoPesagem(TEstacao& estacao, TEntradaProduto& entrada,
                                          TOrdemEntrada& ordem, TEmissaoEtiqueta& emissao)
     : m_estacao(estacao), m_entrada(entrada), m_ordem(ordem), m_emissao(emissao)
@@ -52,7 +42,7 @@ void TConfirmacaoPesagem::BitBtn31Click(bool respostaBalanca)
     const auto livre = qScopeGuard([this] { m_emCurso = false; });
     TEstacao& s = m_estacao;
     if (s.estado.parametroPeriferico.protocoloBalancaPrix == 1 && !respostaBalanca &&
-        !s.janela().marcado(u"CheckBox5"_s)) {
+        !s.janela().marcado(TControle::CheckBox5)) {
         // Until the re-arm the weighing just confirmed may not be asked for again. The closing
         // steps wait for the answer: emptying the product now would leave the answer none.
         if (!m_rearme.isActive())
@@ -76,13 +66,13 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::ciclo()
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
-    if (j.visivel(u"pnlParar"_s))
+    if (j.visivel(TControle::pnlParar))
         s.extensao().registraAtividade();
     s.estado.vPesoPadraoReal = 0;
     // Slaughter lots being edited: nothing is issued.
-    if (j.podeFocar(u"b_confirmaLote"_s))
-        j.habilita(u"BitBtn3"_s, false);
-    if (!j.habilitado(u"BitBtn3"_s) || j.texto(u"Edit2"_s).trimmed().isEmpty())
+    if (j.podeFocar(TControle::b_confirmaLote))
+        j.habilita(TControle::BitBtn3, false);
+    if (!j.habilitado(TControle::BitBtn3) || j.texto(TControle::Edit2).trimmed().isEmpty())
         return Fim::Fechamento;
     // Re-reading the order would not see what the entry refused (no EAN, blocked...).
     if (const auto recusada = m_entrada.recusaPesagem(s.estado.codigo_produto_new)) {
@@ -114,8 +104,8 @@ void TConfirmacaoPesagem::recusa()
 {
     TJanelaEstacao& j = m_estacao.janela();
     m_estacao.estado.validou = false;
-    if (j.habilitado(u"Edit2"_s))
-        j.foca(u"Edit2"_s);
+    if (j.habilitado(TControle::Edit2))
+        j.foca(TControle::Edit2);
 }
 
 bool TConfirmacaoPesagem::verificacoes()
@@ -131,9 +121,9 @@ bool TConfirmacaoPesagem::verificacoes()
         return false;
     }
 
-    if (d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1 && j.visivel(u"pnlLoteAbate"_s)) {
+    if (d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1 && j.visivel(TControle::pnlLoteAbate)) {
         TLotesAbateModel& lotes = s.lotes.Q_LoteAbate();
-        j.defineValor(u"AdrockSpinEdit1"_s, 0);
+        j.defineValor(TControle::AdrockSpinEdit1, 0);
         if (lotes.vazio()) {
             MensagemPadrao(u"É necessário confirmar os Lotes <F3> "_s, 18, true);
             recusa();
@@ -143,7 +133,7 @@ bool TConfirmacaoPesagem::verificacoes()
             if (lotes.linhas()[std::size_t(linha)].quantidadePeca == 0)
                 lotes.remove(linha);
         // The box carries the pieces of its lots, also when no row was dropped.
-        j.defineValor(u"AdrockSpinEdit1"_s, lotes.somaPecas());
+        j.defineValor(TControle::AdrockSpinEdit1, lotes.somaPecas());
     }
 
     if (e.id_item_tabela_pcp_new.isEmpty() || e.id_item_tabela_pcp_old.isEmpty()) {
@@ -186,22 +176,22 @@ bool TConfirmacaoPesagem::verificaDataImpressao()
     if (dias == 0) {
         j.avisoOkCancela(u"É necessário parametrizar \"Dias Limite de Produção\" no cadastro de "
                          u"parâmetro de produção, aba Pesagem Desossa"_s);
-        if (j.habilitado(u"AdrockDateTimeEdit1"_s))
-            j.foca(u"AdrockDateTimeEdit1"_s);
+        if (j.habilitado(TControle::AdrockDateTimeEdit1))
+            j.foca(TControle::AdrockDateTimeEdit1);
         s.estado.validou = false;
         return false;
     }
     const QDate hoje = DataServidor().date();
     const QDate inicio = hoje.addDays(-qint64(dias));
     const QDate fim = hoje.addDays(qint64(dias));
-    const QDate impressao = j.data(u"AdrockDateTimeEdit1"_s);
+    const QDate impressao = j.data(TControle::AdrockDateTimeEdit1);
     if (impressao < inicio || impressao > fim) {
         const QString formato = FormatSettings::shortDateFormat();
         j.avisoOkCancela(u"Data de Impressão não permitida! \r\nSão válidas apenas datas entre "_s +
                          inicio.toString(formato) + u" e "_s + fim.toString(formato) +
                          u" conforme limite de "_s + QString::number(dias, 'g', 15) +
                          u" dias configurado nos parametros de produção, aba Pesagem Desossa!"_s);
-        j.foca(u"AdrockDateTimeEdit1"_s);
+        j.foca(TControle::AdrockDateTimeEdit1);
         s.estado.validou = false;
     }
     return true;
@@ -215,14 +205,14 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::pesagem()
     const TRegistro& d = s.Q_DetalhesProduto;
 
     e.validou = true;
-    j.habilita(u"BitBtn3"_s, false);
+    j.habilita(TControle::BitBtn3, false);
     m_emissao.VerificaPrateleira();
     if (!verificaDataImpressao())
         return Fim::Interrompida;
 
-    m_entrada.p_data = j.data(u"AdrockDateTimeEdit1"_s);
-    e.p_quantidade = j.valor(u"AdrockSpinEdit1"_s);
-    e.Peso_Gravar = pesoExibido(j, u"lblPesoLiq"_s);
+    m_entrada.p_data = j.data(TControle::AdrockDateTimeEdit1);
+    e.p_quantidade = j.valor(TControle::AdrockSpinEdit1);
+    e.Peso_Gravar = quilos(s.pesos().liquido());
     if (gramas(e.Peso_Gravar) < 0) {
         MensagemPadrao(u"Peso Líquido inválido!\rVerifique o peso para não ser negativo"_s, 18,
                        true);
@@ -233,8 +223,8 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::pesagem()
         return Fim::Interrompida;
     }
 
-    e.p_tara = pesoExibido(j, u"lblTara"_s);
-    if (j.marcado(u"cbPesoPadraoVariavel"_s)) {
+    e.p_tara = quilos(s.pesos().tara());
+    if (j.marcado(TControle::cbPesoPadraoVariavel)) {
         const double liquido = d.numero(u"PESO_LIQUIDO"_s);
         const double minimo = liquido - d.numero(u"VARIACAO_PESO_PADRAO_MINIMO"_s);
         const double maximo = liquido + d.numero(u"VARIACAO_PESO_PADRAO_MAXIMO"_s);
@@ -246,8 +236,8 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::pesagem()
                                formatFloat(mascara, maximo) + u" Kg !"_s,
                            20, true);
             e.validou = false;
-            if (j.podeFocar(u"ndtPesoPadrao"_s) && j.marcado(u"CheckBox5"_s))
-                j.foca(u"ndtPesoPadrao"_s);
+            if (j.podeFocar(TControle::ndtPesoPadrao) && j.marcado(TControle::CheckBox5))
+                j.foca(TControle::ndtPesoPadrao);
         } else {
             // The label carries the nominal weight; the request keeps the real one.
             e.vPesoPadraoReal = e.Peso_Gravar;
@@ -262,8 +252,8 @@ TConfirmacaoPesagem::Fim TConfirmacaoPesagem::pesagem()
         if (e.parametrizado)
             s.balanca.zeraLeituras();
         if (s.contexto().v_origem == u"T"_s) {
-            j.habilita(u"BitBtn3"_s, true);
-            j.marca(u"LedConfirma"_s, true);
+            j.habilita(TControle::BitBtn3, true);
+            j.marca(TControle::LedConfirma, true);
         }
         if (e.replicar == 1) {
             etiquetasMultiplas();
@@ -292,21 +282,21 @@ void TConfirmacaoPesagem::etiquetasMultiplas()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    j.habilita(u"b_Liga"_s, false);
-    j.marca(u"LedConfirma"_s, false);
+    j.habilita(TControle::b_Liga, false);
+    j.marca(TControle::LedConfirma, false);
     s.balanca.Desliga();
     const bool ativa = e.pesagemAtiva;
     e.pesagemAtiva = false;
-    e.peso_bruto_repl = pesoExibido(j, u"lblPesoBruto"_s);
-    e.peso_liq_repl = pesoExibido(j, u"lblPesoLiq"_s);
-    e.tara_repl = pesoExibido(j, u"lblTara"_s);
+    e.peso_bruto_repl = quilos(s.pesos().bruto());
+    e.peso_liq_repl = quilos(s.pesos().liquido());
+    e.tara_repl = quilos(s.pesos().tara());
     const auto restaura = [&] {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
         e.clausula_in.clear();
         e.replicar = 0;
         e.peso_bruto_repl = e.peso_liq_repl = e.tara_repl = 0;
-        j.marca(u"CheckBox1"_s, false);
+        j.marca(TControle::CheckBox1, false);
         e.pesagemAtiva = ativa;
     };
     try {
@@ -316,14 +306,14 @@ void TConfirmacaoPesagem::etiquetasMultiplas()
         throw;
     }
     restaura();
-    const bool pesoPadrao = j.marcado(u"CheckBox5"_s);
-    if (!j.marcado(u"CheckBox2"_s) && e.parametrizado && s.usaArquivoBalanca()) {
-        j.habilita(u"b_Liga"_s, true);
-        j.marca(u"b_Liga"_s, false);
-        j.marca(u"b_Liga"_s, true);
+    const bool pesoPadrao = j.marcado(TControle::CheckBox5);
+    if (!j.marcado(TControle::CheckBox2) && e.parametrizado && s.usaArquivoBalanca()) {
+        j.habilita(TControle::b_Liga, true);
+        j.marca(TControle::b_Liga, false);
+        j.marca(TControle::b_Liga, true);
     }
     if (pesoPadrao && e.parametrizado) {
-        j.marca(u"b_Liga"_s, true);
+        j.marca(TControle::b_Liga, true);
         s.taras.AtualizaPesoPadrao();
     }
 }
@@ -333,27 +323,27 @@ void TConfirmacaoPesagem::rearmaLeitura()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    const bool automatica = j.marcado(u"CheckBox2"_s);
-    const bool pesoPadrao = j.marcado(u"CheckBox5"_s);
+    const bool automatica = j.marcado(TControle::CheckBox2);
+    const bool pesoPadrao = j.marcado(TControle::CheckBox5);
     if (!automatica && !pesoPadrao) {
-        j.marca(u"b_Liga"_s, false);
-        j.marca(u"b_Liga"_s, true);
+        j.marca(TControle::b_Liga, false);
+        j.marca(TControle::b_Liga, true);
     }
     if (s.balanca.modeloBalanca().trimmed().toUpper() == u"LIDER"_s && !s.usaArquivoBalanca() &&
         !pesoPadrao) {
         if (!automatica)
             s.balanca.limpaBufferBalanca();
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
     }
     if (pesoPadrao && e.parametrizado) {
-        j.marca(u"b_Liga"_s, true);
+        j.marca(TControle::b_Liga, true);
         s.confirmaPesagemEstavel();
-        j.marca(u"LedConfirma"_s, true);
-        j.habilita(u"BitBtn3"_s, true);
+        j.marca(TControle::LedConfirma, true);
+        j.habilita(TControle::BitBtn3, true);
         s.taras.AtualizaPesoPadrao();
-    } else if (j.habilitado(u"Edit2"_s)) {
-        j.foca(u"Edit2"_s);
+    } else if (j.habilitado(TControle::Edit2)) {
+        j.foca(TControle::Edit2);
     }
 }
 
@@ -362,20 +352,19 @@ void TConfirmacaoPesagem::limpaPorcionado()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    j.defineTexto(u"Edit2"_s, QString());
-    j.foca(u"Edit2"_s);
-    j.defineValor(u"AdrockSpinEdit1"_s, 0);
-    j.habilita(u"AdrockSpinEdit1"_s, true);
-    j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Branco);
+    j.defineTexto(TControle::Edit2, QString());
+    j.foca(TControle::Edit2);
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
+    j.habilita(TControle::AdrockSpinEdit1, true);
+    j.defineCor(TControle::AdrockSpinEdit1, TCorCampo::Branco);
     e.codigo_produto_old.clear();
     e.codigo_produto_new.clear();
     e.id_item_tabela_pcp_new.clear();
-    j.habilita(u"Checkbox_Data"_s, true);
-    j.marca(u"Checkbox_Data"_s, false);
-    for (const QString& c : {u"lblPesoBruto"_s, u"lblTara"_s, u"lblPesoLiq"_s})
-        j.defineTexto(c, u"0.000"_s);
+    j.habilita(TControle::Checkbox_Data, true);
+    j.marca(TControle::Checkbox_Data, false);
+    s.pesos().zeraTudo();
     s.extensao().BuscaResumoProducao();
-    j.marca(u"cbDataFixa"_s, false);
+    j.marca(TControle::cbDataFixa, false);
 }
 
 void TConfirmacaoPesagem::passosFinais()
@@ -383,11 +372,11 @@ void TConfirmacaoPesagem::passosFinais()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     s.balanca.limpaBufferBalanca();
-    if (s.estado.parametroPeriferico.protocoloBalancaPrix == 1 && !j.marcado(u"CheckBox5"_s) &&
-        !j.texto(u"Edit2"_s).trimmed().isEmpty()) {
+    if (s.estado.parametroPeriferico.protocoloBalancaPrix == 1 &&
+        !j.marcado(TControle::CheckBox5) && !j.texto(TControle::Edit2).trimmed().isEmpty()) {
         // No wait on the window thread: the confirm stays off until the timer asks again.
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
         m_rearme.start();
     }
     s.estado.pesagemAtiva = true;
@@ -398,8 +387,8 @@ void TConfirmacaoPesagem::passosFechamento()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     if (s.Q_Parametros.numero(u"CONFIRMAR_PRODUTO_SAIDA_PROD"_s) == 1 &&
-        !j.texto(u"Edit2"_s).isEmpty()) {
-        j.defineTexto(u"Edit2"_s, QString());
+        !j.texto(TControle::Edit2).isEmpty()) {
+        j.defineTexto(TControle::Edit2, QString());
         m_entrada.Edit2Change();
     }
     if (s.estado.vAumomatizarLeituraPreEtiquetaSaidaProducao)

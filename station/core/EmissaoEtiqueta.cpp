@@ -29,7 +29,7 @@ QDateTime meiaNoite(const QDate& dia)
 double numeroLote(const TJanelaEstacao& janela)
 {
     double numero = 0;
-    if (!tryStrToFloat(janela.texto(u"Label22"_s), &numero))
+    if (!tryStrToFloat(janela.texto(TControle::Label22), &numero))
         numero = 0;
     return numero;
 }
@@ -43,7 +43,7 @@ TEvidenciaPesagem TEmissaoEtiqueta::evidenciaPesagem(double tara) const
     v.tara = tara;
     v.origemTara = u"cadastro"_s;
     TConexaoBalanca* conexao = s.balanca.conexao();
-    if (s.janela().marcado(u"CheckBox5"_s)) {
+    if (s.janela().marcado(TControle::CheckBox5)) {
         v.origem = u"peso_padrao"_s;
     } else if (conexao && !conexao->rotinas().leituraEstavel().vazia()) {
         v.origem = u"balanca"_s;
@@ -122,7 +122,7 @@ bool TEmissaoEtiqueta::ImprimirEtiqueta(const QString& codigo_produto)
 {
     if (!produtoImprimeEtiqueta(codigo_produto))
         return false;
-    return !m_estacao.janela().visivel(u"pnlProcesso"_s) ||
+    return !m_estacao.janela().visivel(TControle::pnlProcesso) ||
            processoImprimeEtiqueta(processoLinha());
 }
 
@@ -143,7 +143,7 @@ void TEmissaoEtiqueta::VerificaPrateleira()
         return;
     const QVariant sequencial =
         RetornaCampo(u"NORVA_VEN.PRODUTO"_s, u"SEQUENCIAL_PRODUTO"_s, u"CODIGO_PRODUTO"_s,
-                     m_estacao.janela().texto(u"Edit2"_s).trimmed());
+                     m_estacao.janela().texto(TControle::Edit2).trimmed());
     TQuery q;
     q.SQL() << u"SELECT /*PRG# 4902*/ count(*) POSICOES,"_s
             << u"       count(*) FILTER (WHERE I.ID_LOTE_ENTRADA IS NULL) LIVRES"_s
@@ -290,7 +290,7 @@ void TEmissaoEtiqueta::preencheLotesAbate(TEtiqueta& etq)
 {
     TJanelaEstacao& j = m_estacao.janela();
     if (m_estacao.Q_DetalhesProduto.numero(u"LOTE_ABATE_ETIQUETA"_s) != 1 ||
-        !j.visivel(u"pnlLoteAbate"_s))
+        !j.visivel(TControle::pnlLoteAbate))
         return;
     etq.atualizaLoteAbate = 1;
     TLotesAbateModel& resumo = m_estacao.lotes.Q_ResumoLote();
@@ -298,7 +298,7 @@ void TEmissaoEtiqueta::preencheLotesAbate(TEtiqueta& etq)
         etq.listaLoteAbate.append({linha.idLoteAbate, linha.quantidadePeca});
         resumo.acrescenta(linha);
     }
-    j.defineValor(u"AdrockSpinEdit1"_s, 0);
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
 }
 
 QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa,
@@ -309,7 +309,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
     TEstadoEstacao& e = s.estado;
     const TContextoEstacao& c = s.contexto();
     const TRegistro& d = s.Q_DetalhesProduto;
-    const QString codigo = j.texto(u"Edit2"_s).trimmed();
+    const QString codigo = j.texto(TControle::Edit2).trimmed();
     if (codigo.isEmpty())
         return {};
 
@@ -359,7 +359,7 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
     }
     etq.validaTesteira = !somenteImpressao;
     // The line's process is read once for the label and its grouping below.
-    const bool comProcesso = j.visivel(u"pnlProcesso"_s);
+    const bool comProcesso = j.visivel(TControle::pnlProcesso);
     const TRegistro processo = comProcesso ? processoLinha() : TRegistro();
     etq.imprimeTesteira =
         produtoImprimeEtiqueta(codigo) && (!comProcesso || processoImprimeEtiqueta(processo));
@@ -426,13 +426,13 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         etq.idProcesso = processo.numero(u"ID_PROCESSO"_s);
         etq.utilizaProcessoProducao = processo.numero(u"POSSUI_PROCESSO_IRMAO"_s) > 1;
         etq.Q_SaldoProducao = w.Q_SaldoProducao;
-        j.defineTexto(u"edtEtiqueta"_s, QString());
+        j.defineTexto(TControle::edtEtiqueta, QString());
     }
     etq.TimerConfirmaPesagem = w.TimerEtiquetaLida;
     etq.pnlConfirmaPesagem = w.pnlEtiquetaExpedida;
-    if (j.visivel(u"pnlTaraRecipienteIndustrial"_s)) {
+    if (j.visivel(TControle::pnlTaraRecipienteIndustrial)) {
         const auto& recipientes = s.taras.Q_RecipienteIndustrial();
-        const int i = j.indice(u"cmbRecipienteIndustrial"_s);
+        const int i = j.indice(TControle::cmbRecipienteIndustrial);
         if (i >= 0 && i < int(recipientes.size())) {
             etq.idRecipienteIndustrial =
                 recipientes[size_t(i)].numero(u"ID_RECIPIENTE_INDUSTRIAL"_s);
@@ -440,13 +440,13 @@ QString TEmissaoEtiqueta::ImprimeEtiqueta(int qtdEtq, const QString& numeroCaixa
         }
     }
     etq.taraTotalVara = e.vTaraTotalVara;
-    etq.qtdeVara = j.valor(u"edtVaras"_s);
+    etq.qtdeVara = j.valor(TControle::edtVaras);
     etq.Q_EtiquetaInterna = w.Q_EtiquetaInterna;
     preencheRecepcao(etq);
 
     // The pre-label is carried by this request: the next box takes its own product.
     if (e.vPreEtiquetasID > 0)
-        j.somenteLeitura(u"Edit2"_s, false);
+        j.somenteLeitura(TControle::Edit2, false);
     v_gera_etiqueta = m_inicio ? m_inicio(std::move(etq))
                                : TGeraEtiquetaTesteira::CriarEtq(std::move(etq), false);
     aposInicio(numero);
@@ -465,13 +465,13 @@ void TEmissaoEtiqueta::aposInicio(const QString& numeroCaixa)
         s.extensao().limpaEtiquetaInternaPendente();
     }
     e.numero_caixa.clear();
-    j.marca(u"LedConfirma"_s, false);
+    j.marca(TControle::LedConfirma, false);
     if (e.replicar == 1) {
         const QString citado = u"'"_s + numeroCaixa + u"'"_s;
         e.clausula_in = e.clausula_in.isEmpty() ? citado : e.clausula_in + u" , "_s + citado;
     }
-    if (j.podeFocar(u"Edit2"_s))
-        j.foca(u"Edit2"_s);
+    if (j.podeFocar(TControle::Edit2))
+        j.foca(TControle::Edit2);
     // The job is running already: a summary that cannot be read now is read after the next box.
     try {
         s.extensao().BuscaResumoProducao();

@@ -83,6 +83,18 @@ public:
 private:
     // Steps of Edit2Exit for the code in the field; true when the entry must start over.
     bool entra(const QString& codigoAnterior, const QString& itemAnterior);
+    // Its steps: the field emptied; internal labels read for another product discarded (false:
+    // the operator kept them); the order located (false: none); a new product's checks and
+    // details (false: refused); the tares, dates and closing that follow every entry.
+    void esvaziaProduto();
+    bool descartaEtiquetasInternas(const QString& codigo, const QString& codigoAnterior);
+    bool aceitaOrdem(const QString& codigo);
+    bool trocaProduto(const QString& codigo);
+    // The product has its EAN and is not blocked.
+    bool produtoCadastradoLivre(const QString& codigo);
+    void aplicaDetalhes();
+    void produtoForaDaOrdem();
+    void concluiEntrada(const QString& codigo);
     void encerraEntrada(const QString& codigo);
     void mostraDescricao(const QString& descricao);
     // A refused product: reading off, lot labels emptied, back to the product field.

@@ -46,7 +46,7 @@ void TEstacao::FormShow()
 {
     m_inicioConcluido = false;
     // Locked until the whole start-up has run.
-    m_janela.habilita(u"B_Producao"_s, false);
+    m_janela.habilita(TControle::B_Producao, false);
     try {
         iniciaEstado();
         fechaEntradaInicial();
@@ -62,15 +62,15 @@ void TEstacao::FormShow()
         preparaBalancas();
 
         if (estado.replicar == 0 && origemSemConfirmacaoLivre()) {
-            m_janela.habilita(u"BitBtn3"_s, false);
-            m_janela.marca(u"LedConfirma"_s, false);
+            m_janela.habilita(TControle::BitBtn3, false);
+            m_janela.marca(TControle::LedConfirma, false);
         }
         balanca.aguardaPesagemPrt1();
         apresentaTipoProcesso();
         estado.tipo_movimento = Q_Parametros.numero(u"PRODUCAO"_s);
 
-        m_janela.habilita(u"CheckBox5"_s, false);
-        m_janela.mostra(u"ndtPesoPadrao"_s, false);
+        m_janela.habilita(TControle::CheckBox5, false);
+        m_janela.mostra(TControle::ndtPesoPadrao, false);
         verificaPesoPadraoUsuario();
         verificaCodigoFabrica();
         aplicaDireitosEstorno();
@@ -79,17 +79,18 @@ void TEstacao::FormShow()
         estado.nomeTerminal = NomeTerminal();
         lotes.configuraPainelLoteAbate();
         m_extensao.preparaLoteOrdem(0);
-        m_janela.habilita(u"edtEtiqueta"_s, false);
-        m_janela.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
+        m_janela.habilita(TControle::edtEtiqueta, false);
+        m_janela.defineCor(TControle::edtEtiqueta, TCorCampo::Cinza);
 
-        m_janela.mostra(u"pnlParar"_s, Q_Parametros.numero(u"UTILIZA_CONTROLE_PARADAS"_s) == 1);
+        m_janela.mostra(TControle::pnlParar,
+                        Q_Parametros.numero(u"UTILIZA_CONTROLE_PARADAS"_s) == 1);
         m_extensao.iniciaControleParadas(m_contexto.idLinhaProducao);
-        m_janela.mostra(u"pnlProcesso"_s, m_contexto.possuiEtapas);
+        m_janela.mostra(TControle::pnlProcesso, m_contexto.possuiEtapas);
         if (m_contexto.possuiEtapas)
             selecionaFiltroProdutos();
-        m_janela.defineTexto(u"lblConfirmaPesagem"_s, u"Pesagem\nRealizada"_s);
+        m_janela.defineTexto(TControle::lblConfirmaPesagem, u"Pesagem\nRealizada"_s);
 
-        taras.configuraRecipienteIndustrial(m_janela.texto(u"Edit2"_s));
+        taras.configuraRecipienteIndustrial(m_janela.texto(TControle::Edit2));
         taras.sugereRecipienteDoDia();
         taras.calculaTaraRecipiente();
         m_extensao.ajustaControlesPrePesagem();
@@ -127,10 +128,10 @@ void TEstacao::iniciaEstado()
     e.replicar = 0;
     e.contador_botao = 0;
     e.leituraEtiquetaPorcionado = false;
-    m_janela.defineTexto(u"Edit2"_s, QString());
+    m_janela.defineTexto(TControle::Edit2, QString());
 
-    m_janela.defineData(u"AdrockDateTimeEdit1"_s, DataServidor().date());
-    m_janela.defineTexto(u"lblUsuario"_s, RetornaUsuario());
+    m_janela.defineData(TControle::AdrockDateTimeEdit1, DataServidor().date());
+    m_janela.defineTexto(TControle::lblUsuario, RetornaUsuario());
     e.Operacao = u"PR"_s;
     e.numero_caixa.clear();
     e.reclassifica = e.producao = false;
@@ -138,13 +139,13 @@ void TEstacao::iniciaEstado()
 
 void TEstacao::fechaEntradaInicial()
 {
-    m_janela.habilita(u"Edit2"_s, false);
-    m_janela.defineCor(u"Edit2"_s, TCorCampo::Cinza);
-    m_janela.habilita(u"SpeedButton1"_s, false);
-    m_janela.habilita(u"AdrockSpinEdit1"_s, false);
-    m_janela.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Cinza);
-    m_janela.habilita(u"Checkbox_Data"_s, false);
-    m_janela.habilita(u"cbDataFixa"_s, false);
+    m_janela.habilita(TControle::Edit2, false);
+    m_janela.defineCor(TControle::Edit2, TCorCampo::Cinza);
+    m_janela.habilita(TControle::SpeedButton1, false);
+    m_janela.habilita(TControle::AdrockSpinEdit1, false);
+    m_janela.defineCor(TControle::AdrockSpinEdit1, TCorCampo::Cinza);
+    m_janela.habilita(TControle::Checkbox_Data, false);
+    m_janela.habilita(TControle::cbDataFixa, false);
 }
 
 void TEstacao::abreParametros(double codigoEmpresa)
@@ -233,8 +234,8 @@ void TEstacao::preparaBalancas()
     QStringList nomes;
     for (const TRegistro& balanca : qryBalanca)
         nomes << balanca.texto(u"DESCRICAO_BALANCA"_s);
-    m_janela.defineItens(u"cmbBalanca"_s, nomes);
-    m_janela.defineIndice(u"cmbBalanca"_s, nomes.isEmpty() ? -1 : 0);
+    m_janela.defineItens(TControle::cmbBalanca, nomes);
+    m_janela.defineIndice(TControle::cmbBalanca, nomes.isEmpty() ? -1 : 0);
 
     const int item =
         qryBalanca.empty() ? 0 : int(qryBalanca.front().numero(u"ID_PARAMETRO_BALANCA_ITEM"_s));
@@ -245,11 +246,11 @@ void TEstacao::preparaBalancas()
     const TParametrizacaoPeriferico& p = estado.parametroPeriferico;
     balanca.defineDelimitadoresBalanca();
     if (p.TerminalSemPortaSerial != 0) {
-        m_janela.mostra(u"b_Liga"_s, false);
+        m_janela.mostra(TControle::b_Liga, false);
         estado.parametrizado = false;
     } else {
         m_extensao.abreLeitorSerial();
-        m_janela.mostra(u"b_Liga"_s, !m_contexto.arquivo_balanca.isEmpty());
+        m_janela.mostra(TControle::b_Liga, !m_contexto.arquivo_balanca.isEmpty());
         estado.parametrizado = true;
         balanca.criaListaBalancas();
     }
@@ -259,21 +260,21 @@ void TEstacao::apresentaTipoProcesso()
 {
     for (const TTipoProcesso& tipo : kTiposProcesso) {
         if (m_contexto.v_origem == QLatin1String(tipo.v_origem)) {
-            m_janela.defineTexto(u"Label15"_s, QString::fromUtf8(tipo.rotulo));
+            m_janela.defineTexto(TControle::Label15, QString::fromUtf8(tipo.rotulo));
             estado.Origem = QString::fromLatin1(tipo.origem);
         }
     }
-    m_janela.defineTexto(u"B_Producao"_s, u"<F1> Pr&odução"_s);
-    m_janela.habilita(u"B_SegundaVia"_s, true);
-    m_janela.habilita(u"B_UltimaEtiqueta"_s, true);
+    m_janela.defineTexto(TControle::B_Producao, u"<F1> Pr&odução"_s);
+    m_janela.habilita(TControle::B_SegundaVia, true);
+    m_janela.habilita(TControle::B_UltimaEtiqueta, true);
     aplicaDireitosEstorno();
 }
 
 void TEstacao::aplicaDireitosEstorno()
 {
     const QString& direito = m_contexto.tipoPermissaoEstorno;
-    m_janela.habilita(u"B_Estorno"_s, direito == u"T"_s);
-    m_janela.habilita(u"b_EstornaUltimaEtiqueta"_s, direito == u"T"_s || direito == u"U"_s);
+    m_janela.habilita(TControle::B_Estorno, direito == u"T"_s);
+    m_janela.habilita(TControle::b_EstornaUltimaEtiqueta, direito == u"T"_s || direito == u"U"_s);
 }
 
 QVariant TEstacao::utilizaPesoPadrao() const
@@ -293,7 +294,7 @@ void TEstacao::verificaPesoPadraoUsuario()
 {
     const QVariant usa = utilizaPesoPadrao();
     if (!usa.isNull())
-        m_janela.mostra(u"CheckBox5"_s, usa.toDouble() == 1);
+        m_janela.mostra(TControle::CheckBox5, usa.toDouble() == 1);
 }
 
 void TEstacao::abreParametroNumeroEtiqueta()
@@ -336,10 +337,10 @@ void TEstacao::selecionaFiltroProdutos()
             << u" limit 1"_s;
     q.ParamByName(u"nome_computador"_s).setAsString(estado.nomeTerminal);
     q.Open();
-    m_janela.defineIndice(u"cmbItens"_s, q.Eof() ? 0 : 1);
+    m_janela.defineIndice(TControle::cmbItens, q.Eof() ? 0 : 1);
     m_extensao.atualizarGridProdutosProcessos(
-        estado.nomeTerminal, m_janela.indice(u"cmbClassificar"_s), m_janela.indice(u"cmbItens"_s),
-        m_contexto.idProcesso);
+        estado.nomeTerminal, m_janela.indice(TControle::cmbClassificar),
+        m_janela.indice(TControle::cmbItens), m_contexto.idProcesso);
 }
 
 bool TEstacao::origemSemConfirmacaoLivre() const
@@ -349,70 +350,72 @@ bool TEstacao::origemSemConfirmacaoLivre() const
 
 void TEstacao::liberaProducao()
 {
-    m_janela.habilita(u"B_Producao"_s, podeProduzir());
+    m_janela.habilita(TControle::B_Producao, podeProduzir());
 }
 
 void TEstacao::Habilita_Desabilita_Botoes(int situacao)
 {
     TJanelaEstacao& j = m_janela;
     if (situacao == 1) {
-        j.habilita(u"AdrockDateTimeEdit1"_s, j.marcado(u"Checkbox_Data"_s));
-        j.habilita(u"Edit2"_s, true);
-        j.habilita(u"SpeedButton1"_s, true);
+        j.habilita(TControle::AdrockDateTimeEdit1, j.marcado(TControle::Checkbox_Data));
+        j.habilita(TControle::Edit2, true);
+        j.habilita(TControle::SpeedButton1, true);
         const bool pecas =
             m_contexto.informarQtdePecas == 1 && !m_extensao.produtoExigeLeituraEtiqueta();
-        j.habilita(u"AdrockSpinEdit1"_s, pecas);
-        j.defineCor(u"AdrockSpinEdit1"_s, pecas ? TCorCampo::Branco : TCorCampo::Cinza);
-        j.habilita(u"BitBtn3"_s, true);
-        j.habilita(u"B_Lote"_s, true);
+        j.habilita(TControle::AdrockSpinEdit1, pecas);
+        j.defineCor(TControle::AdrockSpinEdit1, pecas ? TCorCampo::Branco : TCorCampo::Cinza);
+        j.habilita(TControle::BitBtn3, true);
+        j.habilita(TControle::B_Lote, true);
         aplicaDireitosEstorno();
-        j.defineCor(u"Edit2"_s, m_extensao.identificaProdutoPorCodigoBarras() ? TCorCampo::FaceBotao
-                                                                              : TCorCampo::Branco);
-        j.habilita(u"B_UltimaEtiqueta"_s, true);
+        j.defineCor(TControle::Edit2, m_extensao.identificaProdutoPorCodigoBarras()
+                                          ? TCorCampo::FaceBotao
+                                          : TCorCampo::Branco);
+        j.habilita(TControle::B_UltimaEtiqueta, true);
         estado.AbortaProcesso = false;
         return;
     }
-    j.defineTexto(u"Edit2"_s, QString());
-    j.defineValor(u"AdrockSpinEdit1"_s, 0);
-    j.defineTexto(u"Label5"_s, QString());
-    j.habilita(u"AdrockDateTimeEdit1"_s, j.marcado(u"Checkbox_Data"_s));
-    j.habilita(u"Edit2"_s, false);
-    j.habilita(u"SpeedButton1"_s, false);
-    j.habilita(u"AdrockSpinEdit1"_s, false);
+    j.defineTexto(TControle::Edit2, QString());
+    j.defineValor(TControle::AdrockSpinEdit1, 0);
+    j.defineTexto(TControle::Label5, QString());
+    j.habilita(TControle::AdrockDateTimeEdit1, j.marcado(TControle::Checkbox_Data));
+    j.habilita(TControle::Edit2, false);
+    j.habilita(TControle::SpeedButton1, false);
+    j.habilita(TControle::AdrockSpinEdit1, false);
     if (estado.replicar == 0 && origemSemConfirmacaoLivre()) {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
     }
-    j.habilita(u"B_Lote"_s, false);
-    j.habilita(u"B_Estorno"_s, false);
-    j.habilita(u"b_EstornaUltimaEtiqueta"_s, false);
-    j.habilita(u"B_UltimaEtiqueta"_s, false);
-    j.defineCor(u"Edit2"_s, TCorCampo::Cinza);
-    j.defineCor(u"AdrockSpinEdit1"_s, TCorCampo::Cinza);
+    j.habilita(TControle::B_Lote, false);
+    j.habilita(TControle::B_Estorno, false);
+    j.habilita(TControle::b_EstornaUltimaEtiqueta, false);
+    j.habilita(TControle::B_UltimaEtiqueta, false);
+    j.defineCor(TControle::Edit2, TCorCampo::Cinza);
+    j.defineCor(TControle::AdrockSpinEdit1, TCorCampo::Cinza);
     liberaProducao();
-    j.habilita(u"edtEtiqueta"_s, true);
-    j.defineCor(u"edtEtiqueta"_s, TCorCampo::Branco);
+    j.habilita(TControle::edtEtiqueta, true);
+    j.defineCor(TControle::edtEtiqueta, TCorCampo::Branco);
     estado.AbortaProcesso = true;
 }
 
 void TEstacao::pecasSomenteLeitura(bool sim)
 {
-    m_janela.somenteLeitura(u"AdrockSpinEdit1"_s, sim);
-    m_janela.defineCor(u"AdrockSpinEdit1"_s, sim ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
+    m_janela.somenteLeitura(TControle::AdrockSpinEdit1, sim);
+    m_janela.defineCor(TControle::AdrockSpinEdit1,
+                       sim ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
 }
 
 void TEstacao::confirmaPesagemEstavel()
 {
-    const bool automatica = m_janela.marcado(u"CheckBox2"_s);
+    const bool automatica = m_janela.marcado(TControle::CheckBox2);
     if (automatica)
-        m_janela.marca(u"b_Liga"_s, false);
+        m_janela.marca(TControle::b_Liga, false);
     if (estado.Origem != u"T"_s && estado.generica == 0)
         m_extensao.VerificaQuantidadeProduzida();
     const bool confirma = automatica || estado.contador_botao == 1;
     if (confirma && confirmaPesagem)
         confirmaPesagem(false);
     if (automatica && estado.parametrizado)
-        m_janela.marca(u"b_Liga"_s, true);
+        m_janela.marca(TControle::b_Liga, true);
 }
 
 bool TEstacao::pesagemAutomaticaPadrao(bool miudosEIndustrializados) const

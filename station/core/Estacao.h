@@ -5,6 +5,7 @@
 #include "ContextoEstacao.h"
 #include "EstadoEstacao.h"
 #include "LotesEstacao.h"
+#include "PesosEstacao.h"
 #include "Registro.h"
 #include "TarasEstacao.h"
 
@@ -26,6 +27,7 @@ public:
     TEstacao(TJanelaEstacao& janela, TExtensaoEstacao& extensao);
 
     TJanelaEstacao& janela() { return m_janela; }
+    TPesosEstacao& pesos() { return m_pesos; }
     TExtensaoEstacao& extensao() { return m_extensao; }
     const TContextoEstacao& contexto() const { return m_contexto; }
     void setContexto(const TContextoEstacao& contexto) { m_contexto = contexto; }
@@ -98,6 +100,7 @@ private:
     void bloqueiaProducao();
 
     TJanelaEstacao& m_janela;
+    TPesosEstacao m_pesos{m_janela};
     TExtensaoEstacao& m_extensao;
     TContextoEstacao m_contexto;
     bool m_inicioConcluido = false;

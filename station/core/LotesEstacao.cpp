@@ -34,9 +34,9 @@ void TLotesEstacao::pintaLote()
 {
     TJanelaEstacao& j = m_estacao.janela();
     const bool escolhido = m_estacao.estado.gerandoCaixaEmLoteEspecificadoPeloUsuario;
-    j.defineCor(u"Label22"_s, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoAzul);
-    j.defineCor(u"Label16"_s, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoAzul);
-    j.defineCor(u"B_Lote"_s, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoMarinho);
+    j.defineCor(TControle::Label22, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoAzul);
+    j.defineCor(TControle::Label16, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoAzul);
+    j.defineCor(TControle::B_Lote, escolhido ? TCorCampo::TextoVermelho : TCorCampo::TextoMarinho);
 }
 
 void TLotesEstacao::limpaParametrosLote()
@@ -96,7 +96,7 @@ void TLotesEstacao::BuscaLote()
     q.Open();
     if (q.Eof()) {
         operacao_lote.clear();
-        j.defineTexto(u"Label22"_s, QString());
+        j.defineTexto(TControle::Label22, QString());
         limpaParametrosLote();
         j.mensagemEstacao(QString(),
                           u"Lote não cadastrado nos lotes de produção para este tipo de "
@@ -105,8 +105,8 @@ void TLotesEstacao::BuscaLote()
         return;
     }
     operacao_lote = q.FieldByName(u"Operação"_s).asString().toUpper();
-    j.defineTexto(u"Label22"_s, q.FieldByName(u"Número do Lote"_s).asString());
-    j.defineTexto(u"Label16"_s, q.FieldByName(u"Descrição"_s).asString());
+    j.defineTexto(TControle::Label22, q.FieldByName(u"Número do Lote"_s).asString());
+    j.defineTexto(TControle::Label16, q.FieldByName(u"Descrição"_s).asString());
     carregaParametroLote();
 }
 
@@ -114,7 +114,7 @@ void TLotesEstacao::carregaParametroLote()
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
-    const QString lote = j.texto(u"Label22"_s);
+    const QString lote = j.texto(TControle::Label22);
     if (lote.isEmpty() || lote == u"0"_s)
         return;
     double numeroLote = 0;
@@ -138,7 +138,7 @@ void TLotesEstacao::carregaParametroLote()
     parametro_lote = q.FieldByName(u"ID_PARAMETRO_LOTE"_s).asFloat();
     valida_qtde_peca = q.FieldByName(u"VALIDA_QTDE_PECA"_s).asFloat();
     validaPesoMinimoMaximo = q.FieldByName(u"VALIDA_PESO"_s).asFloat() == 1;
-    j.defineTexto(u"Label16"_s, q.FieldByName(u"DESCRICAO"_s).asString());
+    j.defineTexto(TControle::Label16, q.FieldByName(u"DESCRICAO"_s).asString());
     s.estado.loteSobra = q.FieldByName(u"SOBRA_PRODUCAO"_s).asFloat();
     // Set and cleared with every lot: a reclassification lot marks only its own boxes.
     s.estado.reclassifica = q.FieldByName(u"OPERACAO_LOTE"_s).asString().toUpper() == u"RC"_s;
@@ -184,10 +184,10 @@ void TLotesEstacao::B_LoteClick()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    if (!j.habilitado(u"B_Lote"_s))
+    if (!j.habilitado(TControle::B_Lote))
         return;
     if (e.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-        j.defineTexto(u"B_Lote"_s, kCaptionLote);
+        j.defineTexto(TControle::B_Lote, kCaptionLote);
         e.gerandoCaixaEmLoteEspecificadoPeloUsuario = false;
         BuscaLote();
         return;
@@ -202,7 +202,7 @@ void TLotesEstacao::B_LoteClick()
     if (!s.usaArquivoBalanca())
         e.pesagemAtiva = true;
     if (e.gerandoCaixaEmLoteEspecificadoPeloUsuario) {
-        j.defineTexto(u"B_Lote"_s, kCaptionVoltarLote);
+        j.defineTexto(TControle::B_Lote, kCaptionVoltarLote);
         BuscaLote();
     }
 }
@@ -218,8 +218,8 @@ void TLotesEstacao::aplicaTroca(const TTrocaLote& troca)
         parametro_lote = troca.parametroLote;
         valida_qtde_peca = troca.validaQtdePeca;
         validaPesoMinimoMaximo = troca.validaPesoMinimoMaximo;
-        j.defineTexto(u"Label22"_s, troca.numeroDigitado);
-        j.defineTexto(u"Label16"_s, troca.descricao);
+        j.defineTexto(TControle::Label22, troca.numeroDigitado);
+        j.defineTexto(TControle::Label16, troca.descricao);
     }
     TQuery q;
     q.SQL() << u"select /*PRG# 4902*/ p.id_parametro_lote"_s
@@ -239,10 +239,10 @@ void TLotesEstacao::aplicaTroca(const TTrocaLote& troca)
         return;
     }
     if (!troca.numeroDigitado.isEmpty()) {
-        j.defineTexto(u"Label22"_s, troca.numeroDigitado);
+        j.defineTexto(TControle::Label22, troca.numeroDigitado);
         carregaParametroLote();
-        if (j.podeFocar(u"Edit2"_s))
-            j.foca(u"Edit2"_s);
+        if (j.podeFocar(TControle::Edit2))
+            j.foca(TControle::Edit2);
     }
     if (troca.definitivo)
         alteraLoteDefinitivo();
@@ -307,8 +307,8 @@ void TLotesEstacao::configuraPainelLoteAbate()
     bool mostra = d.aberto() && d.numero(u"LOTE_ABATE_ETIQUETA"_s) == 1;
     if (mostra && s.contexto().loteAbateEtiquetaOpDestino)
         mostra = destinoExigeLoteAbate();
-    j.mostra(u"pnlLoteAbate"_s, mostra);
-    j.mostra(u"pnlResumoLote"_s, mostra);
+    j.mostra(TControle::pnlLoteAbate, mostra);
+    j.mostra(TControle::pnlResumoLote, mostra);
     // Read-only, not disabled: whether the field takes the focus is product entry's
     // business (closed entry keeps it disabled).
     if (mostra) {
@@ -326,10 +326,10 @@ void TLotesEstacao::GroupBox3Enter()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     carregaUltimosLotesAbate();
-    j.habilita(u"PnlPesos"_s, false);
+    j.habilita(TControle::PnlPesos, false);
     s.estado.pesagemAtiva = false;
-    j.habilita(u"b_confirmaLote"_s, true);
-    j.habilita(u"BitBtn3"_s, false);
+    j.habilita(TControle::b_confirmaLote, true);
+    j.habilita(TControle::BitBtn3, false);
 }
 
 void TLotesEstacao::carregaUltimosLotesAbate()
@@ -359,8 +359,9 @@ void TLotesEstacao::carregaUltimosLotesAbate()
         q.Open();
         for (; !q.Eof(); q.Next()) {
             insereLinha();
-            s.janela().defineTexto(u"dbeNumeroLote"_s, q.FieldByName(u"sequencia"_s).asString());
-            s.janela().defineTexto(u"dbeQuantidadePecas"_s,
+            s.janela().defineTexto(TControle::dbeNumeroLote,
+                                   q.FieldByName(u"sequencia"_s).asString());
+            s.janela().defineTexto(TControle::dbeQuantidadePecas,
                                    q.FieldByName(u"QUANTIDADE_PECA"_s).asString());
             postaLinha();
         }
@@ -374,15 +375,15 @@ void TLotesEstacao::mostraLinhaAtual()
 {
     TJanelaEstacao& j = m_estacao.janela();
     if (m_atual < 0) {
-        j.defineTexto(u"dbeNumeroLote"_s, QString());
-        j.defineTexto(u"dbeQuantidadePecas"_s, QString());
+        j.defineTexto(TControle::dbeNumeroLote, QString());
+        j.defineTexto(TControle::dbeQuantidadePecas, QString());
         return;
     }
     const TLinhaLoteAbate& l = m_lotesAbate.linhas()[size_t(m_atual)];
-    j.defineTexto(u"dbeNumeroLote"_s, l.sequencia);
-    j.defineTexto(u"dbeQuantidadePecas"_s, l.sequencia.isEmpty() && l.quantidadePeca == 0
-                                               ? QString()
-                                               : numero(l.quantidadePeca));
+    j.defineTexto(TControle::dbeNumeroLote, l.sequencia);
+    j.defineTexto(TControle::dbeQuantidadePecas, l.sequencia.isEmpty() && l.quantidadePeca == 0
+                                                     ? QString()
+                                                     : numero(l.quantidadePeca));
 }
 
 void TLotesEstacao::editaLinha()
@@ -405,13 +406,13 @@ void TLotesEstacao::insereLinha()
     m_edicao = Edicao::Insercao;
     qtdePecaLoteOld = 0;
     mostraLinhaAtual();
-    j.foca(u"dbeNumeroLote"_s);
+    j.foca(TControle::dbeNumeroLote);
 }
 
 void TLotesEstacao::ValidaLoteOP(TLinhaLoteAbate& linha)
 {
     TJanelaEstacao& j = m_estacao.janela();
-    const QString pecas = j.texto(u"dbeQuantidadePecas"_s).trimmed();
+    const QString pecas = j.texto(TControle::dbeQuantidadePecas).trimmed();
     double quantidade = 0;
     const bool pecasLidas = tryStrToFloat(pecas, &quantidade);
     if (!pecas.isEmpty() && pecas != u"0"_s) {
@@ -442,13 +443,13 @@ void TLotesEstacao::ValidaLoteOP(TLinhaLoteAbate& linha)
             MensagemPadrao(u"Lote de Abate "_s + linha.sequencia +
                                u" não informado na Matéria-Prima da OP!"_s,
                            15, false);
-            j.foca(u"dbeNumeroLote"_s);
+            j.foca(TControle::dbeNumeroLote);
             Abort();
         }
     }
     if (!pecasLidas || quantidade <= 0) {
         MensagemPadrao(u"É necessário Informar a Quantidade de Peças!"_s, 15, false);
-        j.foca(u"dbeQuantidadePecas"_s);
+        j.foca(TControle::dbeQuantidadePecas);
         Abort();
     }
 }
@@ -460,8 +461,8 @@ void TLotesEstacao::postaLinha()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TLinhaLoteAbate linha = m_lotesAbate.linhas()[size_t(m_atual)];
-    linha.sequencia = j.texto(u"dbeNumeroLote"_s).trimmed();
-    const QString pecas = j.texto(u"dbeQuantidadePecas"_s).trimmed();
+    linha.sequencia = j.texto(TControle::dbeNumeroLote).trimmed();
+    const QString pecas = j.texto(TControle::dbeQuantidadePecas).trimmed();
     if (!linha.sequencia.isEmpty() && !pecas.isEmpty())
         ValidaLoteOP(linha);
     double quantidade = 0;
@@ -470,7 +471,7 @@ void TLotesEstacao::postaLinha()
     m_edicao = Edicao::Nenhuma;
     qtdePecaLoteOld = linha.quantidadePeca;
     // The pieces of the box are the sum of its lots; the tare follows them.
-    j.defineValor(u"AdrockSpinEdit1"_s, m_lotesAbate.somaPecas());
+    j.defineValor(TControle::AdrockSpinEdit1, m_lotesAbate.somaPecas());
     s.taras.Atualiza_Tara();
 }
 
@@ -491,7 +492,7 @@ void TLotesEstacao::excluiLinha()
     m_lotesAbate.remove(m_atual);
     m_edicao = Edicao::Nenhuma;
     m_atual = qMin(m_atual, m_lotesAbate.rowCount() - 1);
-    m_estacao.janela().defineValor(u"AdrockSpinEdit1"_s, m_lotesAbate.somaPecas());
+    m_estacao.janela().defineValor(TControle::AdrockSpinEdit1, m_lotesAbate.somaPecas());
     mostraLinhaAtual();
 }
 
@@ -504,36 +505,36 @@ void TLotesEstacao::moveLinha(int linha)
     mostraLinhaAtual();
 }
 
-void TLotesEstacao::teclaF3(const QString& focado)
+void TLotesEstacao::teclaF3(std::optional<TControle> focado)
 {
     TJanelaEstacao& j = m_estacao.janela();
     carregaUltimosLotesAbate();
-    if (focado == u"dbeQuantidadePecas"_s) {
-        j.foca(u"dbeNumeroLote"_s);
-    } else if (focado == u"dbeNumeroLote"_s) {
-        j.foca(u"dbeQuantidadePecas"_s);
+    if (focado == TControle::dbeQuantidadePecas) {
+        j.foca(TControle::dbeNumeroLote);
+    } else if (focado == TControle::dbeNumeroLote) {
+        j.foca(TControle::dbeQuantidadePecas);
     } else {
-        j.foca(u"dbeNumeroLote"_s);
+        j.foca(TControle::dbeNumeroLote);
         GroupBox3Enter();
     }
 }
 
-bool TLotesEstacao::teclaGrade(int tecla, bool ctrl, const QString& focado)
+bool TLotesEstacao::teclaGrade(int tecla, bool ctrl, std::optional<TControle> focado)
 {
     TJanelaEstacao& j = m_estacao.janela();
-    const bool numeroLote = focado == u"dbeNumeroLote"_s;
-    const bool pecas = focado == u"dbeQuantidadePecas"_s;
+    const bool numeroLote = focado == TControle::dbeNumeroLote;
+    const bool pecas = focado == TControle::dbeQuantidadePecas;
     if (!numeroLote && !pecas)
         return false;
     switch (tecla) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (numeroLote) {
-            j.foca(u"dbeQuantidadePecas"_s);
+            j.foca(TControle::dbeQuantidadePecas);
         } else {
-            j.foca(u"dbeNumeroLote"_s);
-            if (!j.texto(u"dbeNumeroLote"_s).trimmed().isEmpty() &&
-                !j.texto(u"dbeQuantidadePecas"_s).trimmed().isEmpty())
+            j.foca(TControle::dbeNumeroLote);
+            if (!j.texto(TControle::dbeNumeroLote).trimmed().isEmpty() &&
+                !j.texto(TControle::dbeQuantidadePecas).trimmed().isEmpty())
                 insereLinha();
         }
         return true;
@@ -546,17 +547,17 @@ bool TLotesEstacao::teclaGrade(int tecla, bool ctrl, const QString& focado)
     case Qt::Key_Left:
         if (!pecas)
             return false;
-        j.foca(u"dbeNumeroLote"_s);
+        j.foca(TControle::dbeNumeroLote);
         return true;
     case Qt::Key_Right:
         if (!numeroLote)
             return false;
-        j.foca(u"dbeQuantidadePecas"_s);
+        j.foca(TControle::dbeQuantidadePecas);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         if (emEdicao()) {
-            if (j.texto(u"dbeQuantidadePecas"_s).trimmed().isEmpty())
+            if (j.texto(TControle::dbeQuantidadePecas).trimmed().isEmpty())
                 cancelaLinha();
             else
                 postaLinha();
@@ -586,11 +587,11 @@ void TLotesEstacao::b_confirmaLoteClick()
     }
     // The row being typed is posted; no empty row is left behind it.
     postaLinha();
-    j.defineValor(u"AdrockSpinEdit1"_s, m_lotesAbate.somaPecas());
-    j.habilita(u"PnlPesos"_s, true);
+    j.defineValor(TControle::AdrockSpinEdit1, m_lotesAbate.somaPecas());
+    j.habilita(TControle::PnlPesos, true);
     s.estado.pesagemAtiva = true;
-    j.foca(u"BitBtn3"_s);
-    j.habilita(u"b_confirmaLote"_s, false);
+    j.foca(TControle::BitBtn3);
+    j.habilita(TControle::b_confirmaLote, false);
 }
 
 } // namespace norva

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ControlesEstacao.h"
 #include "LotesAbateModel.h"
 
 #include <QString>
+#include <optional>
 
 namespace norva {
 
@@ -30,9 +32,9 @@ public:
     void GroupBox3Enter();
     void carregaUltimosLotesAbate();
     // F3 with the slaughter-lot area shown; focado is the control that has the focus.
-    void teclaF3(const QString& focado);
+    void teclaF3(std::optional<TControle> focado);
     // A key in the grid's edits; true when used.
-    bool teclaGrade(int tecla, bool ctrl, const QString& focado);
+    bool teclaGrade(int tecla, bool ctrl, std::optional<TControle> focado);
     void b_confirmaLoteClick();
     double somaPecasLoteAbate() const { return m_lotesAbate.somaPecas(); }
 

@@ -32,20 +32,34 @@ QString pesoBanco(const TRegistro& registro, const QString& campo)
 void TTarasEstacao::Atualiza_Tara()
 {
     TEstacao& s = m_estacao;
-    TJanelaEstacao& j = s.janela();
-    TEstadoEstacao& e = s.estado;
     // Computed apart and assigned only once the total is known to be valid.
-    double externa = 0, taraEmbalagem = 0, agregada = 0, plasticaAgregada = 0;
-    double usaPlastica = 0, tara = 0, carretilha = 0, gancheira = 0;
+    TComponentesTara c;
     TRegistro consulta;
     const TRegistro& detalhes = s.Q_DetalhesProduto;
     if (detalhes.aberto() && !detalhes.vazio()) {
-        const QString pesoEmbalagem =
-            u"CASE WHEN coalesce(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao"
-            u" ELSE coalesce(emb.peso, 0) END"_s;
-        TQuery q;
-        q.SQL()
-            << u"select /*PRG# 4902*/"_s
+        consulta = consultaTaraProduto();
+        c = taraEmbalagens(consulta);
+        taraCarretilhaGancheira(c);
+    }
+    c.tara += c.carretilha + c.gancheira + s.estado.vTaraTotalRecipiente;
+    if (gramas(c.tara) < 0) {
+        s.janela().mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro "
+                            u"do produto os pesos das embalagens e taras cadastradas!"_s,
+                            TTipoMensagem::Aviso);
+        Abort();
+    }
+    aplicaTara(c, consulta);
+}
+
+TRegistro TTarasEstacao::consultaTaraProduto() const
+{
+    const TEstacao& s = m_estacao;
+    const TRegistro& detalhes = s.Q_DetalhesProduto;
+    const QString pesoEmbalagem =
+        u"CASE WHEN coalesce(i.tara_ordem_producao, 0) <> 0 THEN i.tara_ordem_producao"
+        u" ELSE coalesce(emb.peso, 0) END"_s;
+    TQuery q;
+    q.SQL() << u"select /*PRG# 4902*/"_s
             << u"       coalesce(emb.utiliza_embalagem_plastica, 0) utiliza_embalagem_plastica,"_s
             << u"       coalesce(emb.peso_embalagem_plastica, 0) peso_embalagem_plastica,"_s
             << pesoEmbalagem + u" peso_embalagem,"_s
@@ -61,66 +75,77 @@ void TTarasEstacao::Atualiza_Tara()
             << u"  left join norva_pcp.item_tabela_pcp i"_s
             << u"    on i.id_item_tabela_pcp = :id_item_tabela_pcp"_s
             << u" where p.codigo_produto = :codigo_produto"_s;
-        // The pieces of this box, never those of an earlier product.
-        const double pecas =
-            s.contexto().informarQtdePecas == 1 ? j.valor(u"AdrockSpinEdit1"_s) : 1;
-        q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
-        q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloatOrNull(e.id_item_tabela_pcp);
-        q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
-        q.Open();
-        consulta.le(q);
+    // The pieces of this box, never those of an earlier product.
+    const double pecas = s.contexto().informarQtdePecas == 1
+                             ? m_estacao.janela().valor(TControle::AdrockSpinEdit1)
+                             : 1;
+    q.ParamByName(u"p_qtd_pc"_s).setAsFloat(pecas);
+    q.ParamByName(u"id_item_tabela_pcp"_s).setAsFloatOrNull(s.estado.id_item_tabela_pcp);
+    q.ParamByName(u"codigo_produto"_s).setAsString(detalhes.texto(u"CODIGO_PRODUTO"_s));
+    q.Open();
+    TRegistro consulta;
+    consulta.le(q);
+    return consulta;
+}
 
-        usaPlastica = consulta.numero(u"UTILIZA_EMBALAGEM_PLASTICA"_s);
-        externa = consulta.numero(u"PESO_EMBALAGEM"_s);
-        taraEmbalagem = consulta.numero(u"TARA_EMBALAGEM"_s);
-        double deducao = 0;
-        if (usaPlastica == 1) {
-            plasticaAgregada = consulta.numero(u"PESO_EMBALAGEM_PLASTICA"_s);
-            agregada = externa;
-            deducao = externa - plasticaAgregada;
-        }
-        const double prg = consulta.numero(u"TARA_EMBALAGEM_PRG"_s);
-        tara = (prg > 0 ? prg : consulta.numero(u"TARA_TOTAL"_s)) - deducao;
-
-        if (detalhes.texto(u"TIPO_CLASSIFICACAO"_s) == u"CCO"_s) {
-            if (!s.Q_Parametros.aberto())
-                s.abreParametros(s.contexto().codigoEmpresa);
-            carretilha = s.Q_Parametros.numero(u"TARA_CARRETILHA"_s);
-            if (detalhes.numero(u"TARA_CARRETILHA"_s) > 0)
-                carretilha = detalhes.numero(u"TARA_CARRETILHA"_s);
-            if (detalhes.numero(u"UTILIZA_GANCHEIRA"_s) == 1) {
-                gancheira = s.Q_Parametros.numero(u"TARA_GANCHEIRA"_s);
-                if (detalhes.numero(u"TARA_GANCHEIRA"_s) > 0)
-                    gancheira = detalhes.numero(u"TARA_GANCHEIRA"_s);
-            }
-        }
+TTarasEstacao::TComponentesTara TTarasEstacao::taraEmbalagens(const TRegistro& consulta)
+{
+    TComponentesTara c;
+    c.usaPlastica = consulta.numero(u"UTILIZA_EMBALAGEM_PLASTICA"_s);
+    c.externa = consulta.numero(u"PESO_EMBALAGEM"_s);
+    c.taraEmbalagem = consulta.numero(u"TARA_EMBALAGEM"_s);
+    double deducao = 0;
+    if (c.usaPlastica == 1) {
+        c.plasticaAgregada = consulta.numero(u"PESO_EMBALAGEM_PLASTICA"_s);
+        c.agregada = c.externa;
+        deducao = c.externa - c.plasticaAgregada;
     }
-    tara += carretilha + gancheira + e.vTaraTotalRecipiente;
-    if (gramas(tara) < 0) {
-        j.mensagem(u"O valor da tara não pode ser menor que zero! Verifique no cadastro do "
-                   u"produto os pesos das embalagens e taras cadastradas!"_s,
-                   TTipoMensagem::Aviso);
-        Abort();
-    }
+    const double prg = consulta.numero(u"TARA_EMBALAGEM_PRG"_s);
+    c.tara = (prg > 0 ? prg : consulta.numero(u"TARA_TOTAL"_s)) - deducao;
+    return c;
+}
 
-    e.p_pesoCarretilha = carretilha;
-    e.p_pesoGancheira = gancheira;
-    e.peso_embalagem_externa = externa;
-    e.tara_embalagem = taraEmbalagem;
-    e.taraAgregada = agregada;
-    e.peso_embalagem_agregado = plasticaAgregada;
-    e.vUtilizaEmbalagemPlastica = usaPlastica;
-    e.p_tara = tara;
+void TTarasEstacao::taraCarretilhaGancheira(TComponentesTara& c)
+{
+    TEstacao& s = m_estacao;
+    const TRegistro& detalhes = s.Q_DetalhesProduto;
+    if (detalhes.texto(u"TIPO_CLASSIFICACAO"_s) != u"CCO"_s)
+        return;
+    if (!s.Q_Parametros.aberto())
+        s.abreParametros(s.contexto().codigoEmpresa);
+    c.carretilha = s.Q_Parametros.numero(u"TARA_CARRETILHA"_s);
+    if (detalhes.numero(u"TARA_CARRETILHA"_s) > 0)
+        c.carretilha = detalhes.numero(u"TARA_CARRETILHA"_s);
+    if (detalhes.numero(u"UTILIZA_GANCHEIRA"_s) == 1) {
+        c.gancheira = s.Q_Parametros.numero(u"TARA_GANCHEIRA"_s);
+        if (detalhes.numero(u"TARA_GANCHEIRA"_s) > 0)
+            c.gancheira = detalhes.numero(u"TARA_GANCHEIRA"_s);
+    }
+}
+
+void TTarasEstacao::aplicaTara(const TComponentesTara& c, const TRegistro& consulta)
+{
+    TEstacao& s = m_estacao;
+    TJanelaEstacao& j = s.janela();
+    TEstadoEstacao& e = s.estado;
+    e.p_pesoCarretilha = c.carretilha;
+    e.p_pesoGancheira = c.gancheira;
+    e.peso_embalagem_externa = c.externa;
+    e.tara_embalagem = c.taraEmbalagem;
+    e.taraAgregada = c.agregada;
+    e.peso_embalagem_agregado = c.plasticaAgregada;
+    e.vUtilizaEmbalagemPlastica = c.usaPlastica;
+    e.p_tara = c.tara;
     m_tara = consulta;
 
-    j.defineTexto(u"DBText1"_s, pesoBanco(m_tara, u"PESO_EMBALAGEM"_s));
-    j.defineTexto(u"DBText6"_s, pesoBanco(m_tara, u"PESO_EMBALAGEM_PLASTICA"_s));
-    j.defineTexto(u"DBText2"_s, pesoBanco(m_tara, u"EMBALAGEM_INDIVIDUAL"_s));
-    j.defineTexto(u"DBText3"_s, pesoBanco(m_tara, u"EMBALAGEM_COLETIVA"_s));
-    j.defineValor(u"NumEdit2"_s, externa);
-    j.defineTexto(u"lblCarretilha"_s, peso(carretilha));
-    j.defineTexto(u"lblGancheira"_s, peso(gancheira));
-    j.defineTexto(u"lblTara"_s, peso(tara));
+    j.defineTexto(TControle::DBText1, pesoBanco(m_tara, u"PESO_EMBALAGEM"_s));
+    j.defineTexto(TControle::DBText6, pesoBanco(m_tara, u"PESO_EMBALAGEM_PLASTICA"_s));
+    j.defineTexto(TControle::DBText2, pesoBanco(m_tara, u"EMBALAGEM_INDIVIDUAL"_s));
+    j.defineTexto(TControle::DBText3, pesoBanco(m_tara, u"EMBALAGEM_COLETIVA"_s));
+    j.defineValor(TControle::NumEdit2, c.externa);
+    j.defineTexto(TControle::lblCarretilha, peso(c.carretilha));
+    j.defineTexto(TControle::lblGancheira, peso(c.gancheira));
+    s.pesos().mostraTara(c.tara);
 }
 
 void TTarasEstacao::configuraRecipienteIndustrial(const QString& codigoProduto)
@@ -133,13 +158,13 @@ void TTarasEstacao::configuraRecipienteIndustrial(const QString& codigoProduto)
     q.ParamByName(u"codigo_produto"_s).setAsString(codigoProduto);
     q.Open();
     if (q.Eof() || q.FieldByName(u"utiliza_recipiente_industrial"_s).asFloat() != 1) {
-        j.mostra(u"pnlTaraRecipienteIndustrial"_s, false);
+        j.mostra(TControle::pnlTaraRecipienteIndustrial, false);
         s.estado.vtaraVara = 0;
-        j.defineAltura(u"GroupBox2"_s, 144);
-        j.habilita(u"B_Tara"_s, false);
+        j.defineAltura(TControle::GroupBox2, 144);
+        j.habilita(TControle::B_Tara, false);
         return;
     }
-    j.mostra(u"pnlTaraRecipienteIndustrial"_s, true);
+    j.mostra(TControle::pnlTaraRecipienteIndustrial, true);
     TQuery lista;
     lista.SQL() << u"select /*PRG# 4902*/ codigo, descricao, peso, id_recipiente_industrial"_s
                 << u"  from norva_pcp.recipiente_industrial"_s << u" order by codigo"_s;
@@ -153,18 +178,18 @@ void TTarasEstacao::configuraRecipienteIndustrial(const QString& codigoProduto)
         m_recipientes.push_back(std::move(linha));
     }
     m_recipientesAbertos = true;
-    j.defineItens(u"cmbRecipienteIndustrial"_s, nomes);
-    j.defineIndice(u"cmbRecipienteIndustrial"_s, nomes.isEmpty() ? -1 : 0);
+    j.defineItens(TControle::cmbRecipienteIndustrial, nomes);
+    j.defineIndice(TControle::cmbRecipienteIndustrial, nomes.isEmpty() ? -1 : 0);
     s.estado.vtaraVara = q.FieldByName(u"tara_vara"_s).asFloat();
-    j.defineAltura(u"GroupBox2"_s, 174);
-    j.habilita(u"B_Tara"_s, true);
+    j.defineAltura(TControle::GroupBox2, 174);
+    j.habilita(TControle::B_Tara, true);
 }
 
 void TTarasEstacao::sugereRecipienteDoDia()
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
-    if (!j.visivel(u"pnlTaraRecipienteIndustrial"_s))
+    if (!j.visivel(TControle::pnlTaraRecipienteIndustrial))
         return;
     // The production day, which begins at the parameters' start hour: the night shift gets
     // its suggestion too.
@@ -180,17 +205,17 @@ void TTarasEstacao::sugereRecipienteDoDia()
             << u"   and pr.codigo_produto = :codigo_produto"_s
             << u" order by le.id_lote_entrada desc"_s << u" limit 1"_s;
     q.ParamByName(u"id_linha_producao"_s).setAsFloat(s.contexto().idLinhaProducao);
-    q.ParamByName(u"codigo_produto"_s).setAsString(j.texto(u"Edit2"_s).trimmed());
+    q.ParamByName(u"codigo_produto"_s).setAsString(j.texto(TControle::Edit2).trimmed());
     q.Open();
     if (q.Eof() || q.FieldByName(u"id_recipiente_industrial"_s).isNull()) {
-        j.defineIndice(u"cmbRecipienteIndustrial"_s, m_recipientes.empty() ? -1 : 0);
+        j.defineIndice(TControle::cmbRecipienteIndustrial, m_recipientes.empty() ? -1 : 0);
         return;
     }
-    j.defineValor(u"edtVaras"_s, q.FieldByName(u"qtde_vara"_s).asFloat());
+    j.defineValor(TControle::edtVaras, q.FieldByName(u"qtde_vara"_s).asFloat());
     const double id = q.FieldByName(u"id_recipiente_industrial"_s).asFloat();
     for (size_t i = 0; i < m_recipientes.size(); ++i) {
         if (m_recipientes[i].numero(u"ID_RECIPIENTE_INDUSTRIAL"_s) == id)
-            j.defineIndice(u"cmbRecipienteIndustrial"_s, int(i));
+            j.defineIndice(TControle::cmbRecipienteIndustrial, int(i));
     }
 }
 
@@ -199,30 +224,30 @@ void TTarasEstacao::calculaTaraRecipiente()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    const int indice = j.indice(u"cmbRecipienteIndustrial"_s);
+    const int indice = j.indice(TControle::cmbRecipienteIndustrial);
     double recipiente = 0;
     double varas = 0;
-    if (m_recipientesAbertos && j.visivel(u"pnlTaraRecipienteIndustrial"_s)) {
+    if (m_recipientesAbertos && j.visivel(TControle::pnlTaraRecipienteIndustrial)) {
         if (indice >= 0 && indice < int(m_recipientes.size()))
             recipiente = m_recipientes[size_t(indice)].numero(u"PESO"_s);
-        varas = j.valor(u"edtVaras"_s);
+        varas = j.valor(TControle::edtVaras);
         e.vTaraTotalRecipiente = varas * e.vtaraVara + recipiente;
         e.vTaraTotalVara = varas * e.vtaraVara;
     } else {
         e.vTaraTotalRecipiente = 0;
         e.vTaraTotalVara = 0;
-        j.defineValor(u"edtVaras"_s, 0);
+        j.defineValor(TControle::edtVaras, 0);
     }
-    j.defineTexto(u"lblTaraRecipiente"_s, formatFloat(u"0.000"_s, recipiente));
-    j.defineTexto(u"lblTaraVara"_s, formatFloat(u"0.000"_s, varas * e.vtaraVara));
+    j.defineTexto(TControle::lblTaraRecipiente, formatFloat(u"0.000"_s, recipiente));
+    j.defineTexto(TControle::lblTaraVara, formatFloat(u"0.000"_s, varas * e.vtaraVara));
     Atualiza_Tara();
 }
 
 void TTarasEstacao::edtVarasEnter()
 {
     TJanelaEstacao& j = m_estacao.janela();
-    if (j.podeFocar(u"cmbRecipienteIndustrial"_s))
-        j.foca(u"cmbRecipienteIndustrial"_s);
+    if (j.podeFocar(TControle::cmbRecipienteIndustrial))
+        j.foca(TControle::cmbRecipienteIndustrial);
     else
         calculaTaraRecipiente();
 }
@@ -230,8 +255,8 @@ void TTarasEstacao::edtVarasEnter()
 void TTarasEstacao::B_TaraClick()
 {
     TJanelaEstacao& j = m_estacao.janela();
-    if (j.habilitado(u"B_Tara"_s))
-        j.foca(u"cmbRecipienteIndustrial"_s);
+    if (j.habilitado(TControle::B_Tara))
+        j.foca(TControle::cmbRecipienteIndustrial);
 }
 
 bool TTarasEstacao::usuarioPodePesoPadrao() const
@@ -241,7 +266,7 @@ bool TTarasEstacao::usuarioPodePesoPadrao() const
 
 void TTarasEstacao::defineAutomaticaPadrao(bool miudosEIndustrializados)
 {
-    m_estacao.janela().marca(u"CheckBox2"_s,
+    m_estacao.janela().marca(TControle::CheckBox2,
                              m_estacao.pesagemAutomaticaPadrao(miudosEIndustrializados));
 }
 
@@ -256,56 +281,56 @@ void TTarasEstacao::configuraPesoPadrao(bool entradaProduto)
     const bool consulta = s.protocoloConsulta();
 
     if (permite && tipo == u"A"_s) {
-        j.marca(u"CheckBox5"_s, true);
-        j.mostra(u"CheckBox5"_s, true);
+        j.marca(TControle::CheckBox5, true);
+        j.mostra(TControle::CheckBox5, true);
         if (s.extensao().etiquetaPorcionado()) {
-            j.habilita(u"CheckBox5"_s, false);
-            j.habilita(u"CheckBox2"_s, !consulta);
+            j.habilita(TControle::CheckBox5, false);
+            j.habilita(TControle::CheckBox2, !consulta);
         } else {
-            j.habilita(u"CheckBox5"_s, true);
-            j.habilita(u"CheckBox2"_s, false);
-            j.marca(u"CheckBox2"_s, false);
+            j.habilita(TControle::CheckBox5, true);
+            j.habilita(TControle::CheckBox2, false);
+            j.marca(TControle::CheckBox2, false);
         }
-        j.habilita(u"CheckBox1"_s, true);
-        j.marca(u"cbPesoPadraoVariavel"_s, false);
-        j.mostra(u"cbPesoPadraoVariavel"_s, false);
+        j.habilita(TControle::CheckBox1, true);
+        j.marca(TControle::cbPesoPadraoVariavel, false);
+        j.mostra(TControle::cbPesoPadraoVariavel, false);
         return;
     }
     if (permite && tipo == u"V"_s) {
-        j.habilita(u"CheckBox5"_s, false);
-        j.marca(u"CheckBox5"_s, false);
-        j.mostra(u"CheckBox5"_s, false);
+        j.habilita(TControle::CheckBox5, false);
+        j.marca(TControle::CheckBox5, false);
+        j.mostra(TControle::CheckBox5, false);
         if (consulta) {
-            j.marca(u"CheckBox2"_s, false);
+            j.marca(TControle::CheckBox2, false);
         } else {
-            j.habilita(u"CheckBox2"_s, true);
+            j.habilita(TControle::CheckBox2, true);
             defineAutomaticaPadrao(entradaProduto);
         }
-        j.habilita(u"CheckBox1"_s, false);
-        j.marca(u"cbPesoPadraoVariavel"_s, true);
-        j.mostra(u"cbPesoPadraoVariavel"_s, true);
-        j.habilita(u"cbPesoPadraoVariavel"_s, false);
+        j.habilita(TControle::CheckBox1, false);
+        j.marca(TControle::cbPesoPadraoVariavel, true);
+        j.mostra(TControle::cbPesoPadraoVariavel, true);
+        j.habilita(TControle::cbPesoPadraoVariavel, false);
         return;
     }
-    j.habilita(u"CheckBox5"_s, false);
-    j.marca(u"CheckBox5"_s, false);
-    j.mostra(u"CheckBox5"_s, true);
+    j.habilita(TControle::CheckBox5, false);
+    j.marca(TControle::CheckBox5, false);
+    j.mostra(TControle::CheckBox5, true);
     if (consulta) {
-        j.marca(u"CheckBox2"_s, false);
+        j.marca(TControle::CheckBox2, false);
     } else {
-        j.habilita(u"CheckBox2"_s, true);
+        j.habilita(TControle::CheckBox2, true);
         const TEstadoEstacao& e = s.estado;
         // Product entry asks only for a changed product; by then the order search has made the
         // old code and item equal to the new ones.
         const bool mudou = entradaProduto || e.codigo_produto_new != e.codigo_produto_old ||
                            e.id_item_tabela_pcp_new != e.id_item_tabela_pcp_old;
-        if (mudou && j.habilitado(u"Edit2"_s))
+        if (mudou && j.habilitado(TControle::Edit2))
             defineAutomaticaPadrao(true);
     }
-    j.habilita(u"CheckBox1"_s, false);
-    j.marca(u"CheckBox1"_s, false);
-    j.marca(u"cbPesoPadraoVariavel"_s, false);
-    j.mostra(u"cbPesoPadraoVariavel"_s, false);
+    j.habilita(TControle::CheckBox1, false);
+    j.marca(TControle::CheckBox1, false);
+    j.marca(TControle::cbPesoPadraoVariavel, false);
+    j.mostra(TControle::cbPesoPadraoVariavel, false);
 }
 
 void TTarasEstacao::CheckBox5Click()
@@ -314,36 +339,35 @@ void TTarasEstacao::CheckBox5Click()
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
     Atualiza_Tara();
-    if (j.marcado(u"CheckBox5"_s)) {
-        j.mostra(u"ndtPesoPadrao"_s, true);
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"b_Liga"_s, false);
-        j.habilita(u"b_Liga"_s, false);
-        j.marca(u"LedConfirma"_s, false);
-        j.habilita(u"CheckBox2"_s, false);
-        j.marca(u"CheckBox2"_s, false);
+    if (j.marcado(TControle::CheckBox5)) {
+        j.mostra(TControle::ndtPesoPadrao, true);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::b_Liga, false);
+        j.habilita(TControle::b_Liga, false);
+        j.marca(TControle::LedConfirma, false);
+        j.habilita(TControle::CheckBox2, false);
+        j.marca(TControle::CheckBox2, false);
         AtualizaPesoPadrao();
         if (!s.usaArquivoBalanca())
             e.pesagemAtiva = false;
-        j.foca(u"ndtPesoPadrao"_s);
+        j.foca(TControle::ndtPesoPadrao);
         return;
     }
-    j.mostra(u"lblPesoBruto"_s, true);
-    j.mostra(u"ndtPesoPadrao"_s, false);
-    j.defineValor(u"ndtPesoPadrao"_s, 0);
-    j.defineTexto(u"lblPesoBruto"_s, u"0.000"_s);
-    j.defineTexto(u"lblPesoLiq"_s, u"0.000"_s);
-    j.marca(u"b_Liga"_s, true);
-    j.habilita(u"b_Liga"_s, true);
-    j.habilita(u"CheckBox2"_s, !s.protocoloConsulta());
-    j.habilita(u"BitBtn3"_s, false);
-    j.marca(u"LedConfirma"_s, false);
+    j.mostra(TControle::lblPesoBruto, true);
+    j.mostra(TControle::ndtPesoPadrao, false);
+    j.defineValor(TControle::ndtPesoPadrao, 0);
+    s.pesos().zera();
+    j.marca(TControle::b_Liga, true);
+    j.habilita(TControle::b_Liga, true);
+    j.habilita(TControle::CheckBox2, !s.protocoloConsulta());
+    j.habilita(TControle::BitBtn3, false);
+    j.marca(TControle::LedConfirma, false);
     if (!s.usaArquivoBalanca()) {
         e.pesagemAtiva = true;
         s.balanca.limpaBufferBalanca();
     }
     if (s.protocoloConsulta())
-        j.marca(u"CheckBox2"_s, false);
+        j.marca(TControle::CheckBox2, false);
     else
         defineAutomaticaPadrao(true);
 }
@@ -352,29 +376,27 @@ void TTarasEstacao::AtualizaPesoPadrao()
 {
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
-    if (!j.marcado(u"CheckBox5"_s) || !s.Q_DetalhesProduto.aberto())
+    if (!j.marcado(TControle::CheckBox5) || !s.Q_DetalhesProduto.aberto())
         return;
     const double tara = s.estado.p_tara;
     if (const auto porcionado = s.extensao().etiquetaPorcionado()) {
         const double bruto = porcionado->pesoLiquido + tara;
-        j.defineValor(u"ndtPesoPadrao"_s, bruto);
-        j.mostra(u"ndtPesoPadrao"_s, false);
-        j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, bruto));
-        j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, porcionado->pesoLiquido));
+        j.defineValor(TControle::ndtPesoPadrao, bruto);
+        j.mostra(TControle::ndtPesoPadrao, false);
+        s.pesos().mostra(bruto, porcionado->pesoLiquido);
         return;
     }
     const double liquido = pesoLiquidoCadastro(s.Q_DetalhesProduto.texto(u"CODIGO_PRODUTO"_s));
-    j.mostra(u"ndtPesoPadrao"_s, true);
-    j.defineValor(u"ndtPesoPadrao"_s, liquido + tara);
-    j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, liquido + tara));
-    j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, liquido));
+    j.mostra(TControle::ndtPesoPadrao, true);
+    j.defineValor(TControle::ndtPesoPadrao, liquido + tara);
+    s.pesos().mostra(liquido + tara, liquido);
 }
 
 void TTarasEstacao::ndtPesoPadraoEnter()
 {
     TJanelaEstacao& j = m_estacao.janela();
-    j.habilita(u"BitBtn3"_s, false);
-    j.marca(u"LedConfirma"_s, false);
+    j.habilita(TControle::BitBtn3, false);
+    j.marca(TControle::LedConfirma, false);
 }
 
 void TTarasEstacao::ndtPesoPadraoExit()
@@ -382,17 +404,16 @@ void TTarasEstacao::ndtPesoPadraoExit()
     TEstacao& s = m_estacao;
     TJanelaEstacao& j = s.janela();
     TEstadoEstacao& e = s.estado;
-    const double valor = j.valor(u"ndtPesoPadrao"_s);
-    j.marca(u"LedConfirma"_s, valor != 0);
-    j.habilita(u"BitBtn3"_s, valor != 0);
-    if (!j.marcado(u"CheckBox5"_s) || valor <= 0)
+    const double valor = j.valor(TControle::ndtPesoPadrao);
+    j.marca(TControle::LedConfirma, valor != 0);
+    j.habilita(TControle::BitBtn3, valor != 0);
+    if (!j.marcado(TControle::CheckBox5) || valor <= 0)
         return;
     e.Peso_Gravar = valor - e.p_tara;
     const double bruto = e.vUtilizaEmbalagemPlastica == 1
                              ? valor - e.peso_embalagem_agregado + e.taraAgregada
                              : valor;
-    j.defineTexto(u"lblPesoBruto"_s, formatFloat(u"###0.000"_s, bruto));
-    j.defineTexto(u"lblPesoLiq"_s, formatFloat(u"###0.000"_s, e.Peso_Gravar));
+    s.pesos().mostra(bruto, e.Peso_Gravar);
 }
 
 double TTarasEstacao::pesoLiquidoCadastro(const QString& codigoProduto) const

@@ -47,6 +47,19 @@ public:
     bool recipientesAbertos() const { return m_recipientesAbertos; }
 
 private:
+    // The tare components of the product in the product details, in kilograms.
+    struct TComponentesTara
+    {
+        double externa = 0, taraEmbalagem = 0, agregada = 0, plasticaAgregada = 0;
+        double usaPlastica = 0, tara = 0, carretilha = 0, gancheira = 0;
+    };
+    // Steps of Atualiza_Tara: the product's packaging row, its packaging tares, the reel and
+    // hook of bone-in carcasses, then the state and the window.
+    TRegistro consultaTaraProduto() const;
+    static TComponentesTara taraEmbalagens(const TRegistro& consulta);
+    void taraCarretilhaGancheira(TComponentesTara& c);
+    void aplicaTara(const TComponentesTara& c, const TRegistro& consulta);
+
     bool usuarioPodePesoPadrao() const;
     void defineAutomaticaPadrao(bool miudosEIndustrializados);
 

@@ -21,38 +21,37 @@ void reiniciaEntrada(TEstacao& estacao, bool completo)
     e.idioma = 0;
     e.replicar = 0;
     e.contador_botao = 0;
-    j.defineTexto(u"Edit2"_s, QString());
-    j.habilita(u"B_SaldoProducao"_s, false);
-    j.defineData(u"AdrockDateTimeEdit1"_s, DataServidor().date());
-    j.defineTexto(u"Label5"_s, QString());
-    j.defineTexto(u"lblUsuario"_s, RetornaUsuario());
+    j.defineTexto(TControle::Edit2, QString());
+    j.habilita(TControle::B_SaldoProducao, false);
+    j.defineData(TControle::AdrockDateTimeEdit1, DataServidor().date());
+    j.defineTexto(TControle::Label5, QString());
+    j.defineTexto(TControle::lblUsuario, RetornaUsuario());
     e.Operacao = u"PR"_s;
     e.numero_caixa.clear();
     e.reclassifica = e.producao = false;
-    for (const QString& controle : {u"Edit2"_s, u"AdrockSpinEdit1"_s}) {
+    for (TControle controle : {TControle::Edit2, TControle::AdrockSpinEdit1}) {
         j.habilita(controle, false);
         j.defineCor(controle, TCorCampo::Cinza);
     }
-    j.habilita(u"SpeedButton1"_s, false);
+    j.habilita(TControle::SpeedButton1, false);
     if (estacao.contexto().informarQtdePecas == 0)
-        j.defineValor(u"AdrockSpinEdit1"_s, 1);
+        j.defineValor(TControle::AdrockSpinEdit1, 1);
     e.pesagemAtiva = false;
     e.conferenciaTara = false;
     if (!completo)
         return;
     if (e.replicar == 0 && estacao.origemSemConfirmacaoLivre()) {
-        j.habilita(u"BitBtn3"_s, false);
-        j.marca(u"LedConfirma"_s, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.marca(TControle::LedConfirma, false);
     }
-    if (j.marcado(u"CheckBox5"_s)) {
-        j.marca(u"b_Liga"_s, false);
-        j.marca(u"LedConfirma"_s, false);
-        j.habilita(u"BitBtn3"_s, false);
-        j.defineValor(u"ndtPesoPadrao"_s, 0);
+    if (j.marcado(TControle::CheckBox5)) {
+        j.marca(TControle::b_Liga, false);
+        j.marca(TControle::LedConfirma, false);
+        j.habilita(TControle::BitBtn3, false);
+        j.defineValor(TControle::ndtPesoPadrao, 0);
         estacao.taras.ndtPesoPadraoExit();
-        for (const QString& peso : {u"lblPesoBruto"_s, u"lblTara"_s, u"lblPesoLiq"_s})
-            j.defineTexto(peso, u"0.000"_s);
-        j.marca(u"CheckBox5"_s, false);
+        estacao.pesos().zeraTudo();
+        j.marca(TControle::CheckBox5, false);
     }
 }
 
@@ -70,7 +69,7 @@ void trocaComum(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
 void pesagemAutomatica(TEstacao& estacao)
 {
     if (!estacao.protocoloConsulta())
-        estacao.janela().marca(u"CheckBox2"_s, estacao.pesagemAutomaticaPadrao(true));
+        estacao.janela().marca(TControle::CheckBox2, estacao.pesagemAutomaticaPadrao(true));
 }
 
 } // namespace
@@ -83,7 +82,7 @@ void trocaLinha(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
     const double empresaBalancas = estacao.qryBalanca.empty()
                                        ? estacao.contexto().codigoEmpresa
                                        : estacao.qryBalanca.front().numero(u"CODIGO_EMPRESA"_s);
-    if (j.visivel(u"pnlParar"_s))
+    if (j.visivel(TControle::pnlParar))
         x.iniciaControleParadas(novo.idLinhaProducao);
     estacao.abreParametros(novo.codigoEmpresa);
     trocaComum(estacao, ordem, novo, false);
@@ -92,7 +91,7 @@ void trocaLinha(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
     estacao.apresentaTipoProcesso();
     pesagemAutomatica(estacao);
     if (novo.v_origem == u"E"_s)
-        j.defineTexto(u"B_Producao"_s, u"F1-Embutidos"_s);
+        j.defineTexto(TControle::B_Producao, u"F1-Embutidos"_s);
     estacao.estado.tipo_movimento = estacao.Q_Parametros.numero(u"PRODUCAO"_s);
 
     if (empresaBalancas != novo.codigoEmpresa) {
@@ -101,17 +100,17 @@ void trocaLinha(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEstacao
         estacao.preparaBalancas();
     }
     // F1 only with scales, after a complete start-up.
-    j.habilita(u"B_Producao"_s, estacao.podeProduzir());
+    j.habilita(TControle::B_Producao, estacao.podeProduzir());
 
-    j.habilita(u"CheckBox5"_s, false);
-    j.mostra(u"ndtPesoPadrao"_s, false);
+    j.habilita(TControle::CheckBox5, false);
+    j.mostra(TControle::ndtPesoPadrao, false);
     estacao.verificaPesoPadraoUsuario();
     estacao.verificaCodigoFabrica();
     estacao.aplicaDireitosEstorno();
     estacao.lotes.configuraPainelLoteAbate();
-    j.habilita(u"edtEtiqueta"_s, false);
-    j.defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
-    j.mostra(u"btnCarregarGRF"_s, false);
+    j.habilita(TControle::edtEtiqueta, false);
+    j.defineCor(TControle::edtEtiqueta, TCorCampo::Cinza);
+    j.mostra(TControle::btnCarregarGRF, false);
     x.ajustaControlesPrePesagem();
 }
 
@@ -120,10 +119,10 @@ void trocaProcesso(TEstacao& estacao, TOrdemProducao& ordem, const TContextoEsta
     trocaComum(estacao, ordem, novo, true);
     pesagemAutomatica(estacao);
     reiniciaEntrada(estacao, false);
-    estacao.janela().habilita(u"B_Producao"_s, estacao.podeProduzir());
+    estacao.janela().habilita(TControle::B_Producao, estacao.podeProduzir());
     estacao.Q_DetalhesProduto.fecha();
-    estacao.janela().habilita(u"edtEtiqueta"_s, false);
-    estacao.janela().defineCor(u"edtEtiqueta"_s, TCorCampo::Cinza);
+    estacao.janela().habilita(TControle::edtEtiqueta, false);
+    estacao.janela().defineCor(TControle::edtEtiqueta, TCorCampo::Cinza);
 }
 
 } // namespace norva

@@ -18,18 +18,18 @@ namespace norva {
 
 QString TJanelaOrdemEstacao::campoProduto() const
 {
-    return Trim(m_janela.texto(QStringLiteral("Edit2")));
+    return Trim(m_janela.texto(TControle::Edit2));
 }
 
 bool TJanelaOrdemEstacao::campoProdutoHabilitado() const
 {
-    return m_janela.habilitado(QStringLiteral("Edit2"));
+    return m_janela.habilitado(TControle::Edit2);
 }
 
 void TJanelaOrdemEstacao::defineCampoProduto(const QString& texto)
 {
-    const bool mudou = m_janela.texto(QStringLiteral("Edit2")) != texto;
-    m_janela.defineTexto(QStringLiteral("Edit2"), texto);
+    const bool mudou = m_janela.texto(TControle::Edit2) != texto;
+    m_janela.defineTexto(TControle::Edit2, texto);
     // A code put into the field changes it as typing does.
     if (mudou && m_entrada)
         m_entrada->Edit2Change();
@@ -59,16 +59,17 @@ void TJanelaOrdemEstacao::fechaEntrada()
 
 void TJanelaOrdemEstacao::bloqueiaCorrecoes()
 {
-    for (const char* botao : {"B_SegundaVia", "B_Estorno", "b_EstornaUltimaEtiqueta"})
-        m_janela.habilita(QString::fromLatin1(botao), false);
-    m_janela.mostra(QStringLiteral("pnlDataAbate"), false);
+    for (TControle botao :
+         {TControle::B_SegundaVia, TControle::B_Estorno, TControle::b_EstornaUltimaEtiqueta})
+        m_janela.habilita(botao, false);
+    m_janela.mostra(TControle::pnlDataAbate, false);
 }
 
 void TJanelaOrdemEstacao::mostraDataAbate(bool visivel, const std::optional<QDateTime>& data)
 {
     if (data)
-        m_janela.defineData(QStringLiteral("cxDataAbateRep"), data->date());
-    m_janela.mostra(QStringLiteral("pnlDataAbate"), visivel);
+        m_janela.defineData(TControle::cxDataAbateRep, data->date());
+    m_janela.mostra(TControle::pnlDataAbate, visivel);
 }
 
 void TJanelaOrdemEstacao::configuraPainelLoteAbate()
@@ -82,7 +83,7 @@ bool TJanelaOrdemEstacao::reabreDetalhesProduto(double ordem, double item, const
     abreDetalhesProduto(detalhes, ordem, item, codigo, m_estacao.estado.Origem);
     if (detalhes.vazio())
         return false;
-    m_janela.defineTexto(QStringLiteral("Label5"), detalhes.texto(QStringLiteral("DESCRICAO")));
+    m_janela.defineTexto(TControle::Label5, detalhes.texto(QStringLiteral("DESCRICAO")));
     return true;
 }
 
@@ -215,13 +216,13 @@ void TExtensaoOrdem::preparaDataEtiqueta()
     entrada.dataServidor = DataServidor();
     const TDataEtiqueta r = norva::preparaDataEtiqueta(entrada);
 
-    j.habilita(QStringLiteral("Checkbox_Data"), r.checkboxDataHabilitado);
-    j.marca(QStringLiteral("Checkbox_Data"), r.checkboxDataMarcado);
+    j.habilita(TControle::Checkbox_Data, r.checkboxDataHabilitado);
+    j.marca(TControle::Checkbox_Data, r.checkboxDataMarcado);
     if (r.dataProducao)
-        j.defineData(QStringLiteral("AdrockDateTimeEdit1"), r.dataProducao->date());
+        j.defineData(TControle::AdrockDateTimeEdit1, r.dataProducao->date());
     if (r.dataFixada) {
-        j.habilita(QStringLiteral("AdrockDateTimeEdit1"), false);
-        j.marca(QStringLiteral("cbDataFixa"), true);
+        j.habilita(TControle::AdrockDateTimeEdit1, false);
+        j.marca(TControle::cbDataFixa, true);
     }
 }
 

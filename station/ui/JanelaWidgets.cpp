@@ -19,37 +19,37 @@
 
 namespace norva {
 
-QWidget* TJanelaWidgets::controle(const QString& nome) const
+QWidget* TJanelaWidgets::controle(TControle c) const
 {
-    QPointer<QWidget>& w = m_cache[nome];
+    QPointer<QWidget>& w = m_cache[static_cast<std::size_t>(c)];
     if (!w)
-        w = m_janela->findChild<QWidget*>(nome);
+        w = m_janela->findChild<QWidget*>(nomeControle(c));
     if (!w)
-        throw Exception(QStringLiteral("A janela não tem o controle %1").arg(nome));
+        throw Exception(QStringLiteral("A janela não tem o controle %1").arg(nomeControle(c)));
     return w;
 }
 
-void TJanelaWidgets::habilita(const QString& c, bool sim)
+void TJanelaWidgets::habilita(TControle c, bool sim)
 {
     controle(c)->setEnabled(sim);
 }
 
-bool TJanelaWidgets::habilitado(const QString& c) const
+bool TJanelaWidgets::habilitado(TControle c) const
 {
     return controle(c)->isEnabled();
 }
 
-void TJanelaWidgets::mostra(const QString& c, bool sim)
+void TJanelaWidgets::mostra(TControle c, bool sim)
 {
     controle(c)->setVisible(sim);
 }
 
-bool TJanelaWidgets::visivel(const QString& c) const
+bool TJanelaWidgets::visivel(TControle c) const
 {
     return !controle(c)->isHidden();
 }
 
-void TJanelaWidgets::defineTexto(const QString& c, const QString& texto)
+void TJanelaWidgets::defineTexto(TControle c, const QString& texto)
 {
     QWidget* w = controle(c);
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -61,10 +61,10 @@ void TJanelaWidgets::defineTexto(const QString& c, const QString& texto)
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         g->setTitle(texto);
     else
-        throw Exception(QStringLiteral("O controle %1 não tem texto").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem texto").arg(nomeControle(c)));
 }
 
-QString TJanelaWidgets::texto(const QString& c) const
+QString TJanelaWidgets::texto(TControle c) const
 {
     QWidget* w = controle(c);
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -75,24 +75,24 @@ QString TJanelaWidgets::texto(const QString& c) const
         return b->text();
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return g->title();
-    throw Exception(QStringLiteral("O controle %1 não tem texto").arg(c));
+    throw Exception(QStringLiteral("O controle %1 não tem texto").arg(nomeControle(c)));
 }
 
-void TJanelaWidgets::marca(const QString& c, bool sim)
+void TJanelaWidgets::marca(TControle c, bool sim)
 {
     auto* b = qobject_cast<QAbstractButton*>(controle(c));
     if (!b)
-        throw Exception(QStringLiteral("O controle %1 não se marca").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não se marca").arg(nomeControle(c)));
     b->setChecked(sim);
 }
 
-bool TJanelaWidgets::marcado(const QString& c) const
+bool TJanelaWidgets::marcado(TControle c) const
 {
     auto* b = qobject_cast<QAbstractButton*>(controle(c));
     return b && b->isChecked();
 }
 
-void TJanelaWidgets::defineValor(const QString& c, double valor)
+void TJanelaWidgets::defineValor(TControle c, double valor)
 {
     QWidget* w = controle(c);
     if (auto* n = qobject_cast<TNumEdit*>(w))
@@ -100,60 +100,60 @@ void TJanelaWidgets::defineValor(const QString& c, double valor)
     else if (auto* s = qobject_cast<QSpinBox*>(w))
         s->setValue(qRound(valor));
     else
-        throw Exception(QStringLiteral("O controle %1 não tem valor").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem valor").arg(nomeControle(c)));
 }
 
-double TJanelaWidgets::valor(const QString& c) const
+double TJanelaWidgets::valor(TControle c) const
 {
     QWidget* w = controle(c);
     if (auto* n = qobject_cast<TNumEdit*>(w))
         return n->Value();
     if (auto* s = qobject_cast<QSpinBox*>(w))
         return s->value();
-    throw Exception(QStringLiteral("O controle %1 não tem valor").arg(c));
+    throw Exception(QStringLiteral("O controle %1 não tem valor").arg(nomeControle(c)));
 }
 
-void TJanelaWidgets::defineData(const QString& c, const QDate& data)
+void TJanelaWidgets::defineData(TControle c, const QDate& data)
 {
     auto* d = qobject_cast<QDateEdit*>(controle(c));
     if (!d)
-        throw Exception(QStringLiteral("O controle %1 não tem data").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem data").arg(nomeControle(c)));
     d->setDate(data);
 }
 
-QDate TJanelaWidgets::data(const QString& c) const
+QDate TJanelaWidgets::data(TControle c) const
 {
     auto* d = qobject_cast<QDateEdit*>(controle(c));
     if (!d)
-        throw Exception(QStringLiteral("O controle %1 não tem data").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem data").arg(nomeControle(c)));
     return d->date();
 }
 
-void TJanelaWidgets::defineItens(const QString& c, const QStringList& itens)
+void TJanelaWidgets::defineItens(TControle c, const QStringList& itens)
 {
     auto* combo = qobject_cast<QComboBox*>(controle(c));
     if (!combo)
-        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(nomeControle(c)));
     const QSignalBlocker bloqueio(combo);
     combo->clear();
     combo->addItems(itens);
 }
 
-void TJanelaWidgets::defineIndice(const QString& c, int indice)
+void TJanelaWidgets::defineIndice(TControle c, int indice)
 {
     auto* combo = qobject_cast<QComboBox*>(controle(c));
     if (!combo)
-        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não tem itens").arg(nomeControle(c)));
     combo->setCurrentIndex(indice);
 }
 
-int TJanelaWidgets::indice(const QString& c) const
+int TJanelaWidgets::indice(TControle c) const
 {
     auto* combo = qobject_cast<QComboBox*>(controle(c));
     return combo ? combo->currentIndex() : -1;
 }
 
-void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
+void TJanelaWidgets::defineCor(TControle c, TCorCampo cor)
 {
     QWidget* w = controle(c);
     QPalette paleta = w->palette();
@@ -186,18 +186,18 @@ void TJanelaWidgets::defineCor(const QString& c, TCorCampo cor)
     w->setPalette(paleta);
 }
 
-void TJanelaWidgets::defineAltura(const QString& c, int altura)
+void TJanelaWidgets::defineAltura(TControle c, int altura)
 {
     controle(c)->setFixedHeight(altura);
 }
 
-bool TJanelaWidgets::podeFocar(const QString& c) const
+bool TJanelaWidgets::podeFocar(TControle c) const
 {
     QWidget* w = controle(c);
     return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
-void TJanelaWidgets::foca(const QString& c)
+void TJanelaWidgets::foca(TControle c)
 {
     controle(c)->setFocus(Qt::OtherFocusReason);
 }
@@ -263,7 +263,7 @@ bool TJanelaWidgets::loginLiberacao()
 
 namespace norva {
 
-void TJanelaWidgets::somenteLeitura(const QString& c, bool sim)
+void TJanelaWidgets::somenteLeitura(TControle c, bool sim)
 {
     QWidget* w = controle(c);
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
@@ -271,20 +271,20 @@ void TJanelaWidgets::somenteLeitura(const QString& c, bool sim)
     else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setReadOnly(sim);
     else
-        throw Exception(QStringLiteral("O controle %1 não se edita").arg(c));
+        throw Exception(QStringLiteral("O controle %1 não se edita").arg(nomeControle(c)));
 }
 
-bool TJanelaWidgets::eSomenteLeitura(const QString& c) const
+bool TJanelaWidgets::eSomenteLeitura(TControle c) const
 {
     QWidget* w = controle(c);
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
         return s->isReadOnly();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->isReadOnly();
-    throw Exception(QStringLiteral("O controle %1 não se edita").arg(c));
+    throw Exception(QStringLiteral("O controle %1 não se edita").arg(nomeControle(c)));
 }
 
-void TJanelaWidgets::defineTamanhoFonte(const QString& c, int pontos)
+void TJanelaWidgets::defineTamanhoFonte(TControle c, int pontos)
 {
     QWidget* w = controle(c);
     QFont letra = w->font();

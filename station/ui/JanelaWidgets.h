@@ -2,55 +2,55 @@
 
 #include "JanelaEstacao.h"
 
-#include <QHash>
 #include <QPointer>
+#include <array>
 
 class QWidget;
 
 namespace norva {
 
-// The station's routines acting on the widgets of a window, found by their names. A name
-// the window does not have is an error, so that a misspelt control cannot go unnoticed.
+// The station's routines acting on the widgets of a window, found by their object names. A
+// control the window does not have is an error.
 class TJanelaWidgets : public TJanelaEstacao
 {
 public:
     explicit TJanelaWidgets(QWidget* janela) : m_janela(janela) {}
 
-    QWidget* controle(const QString& nome) const;
+    QWidget* controle(TControle c) const;
 
-    void habilita(const QString& c, bool sim) override;
-    bool habilitado(const QString& c) const override;
-    void mostra(const QString& c, bool sim) override;
-    bool visivel(const QString& c) const override;
-    void defineTexto(const QString& c, const QString& texto) override;
-    QString texto(const QString& c) const override;
-    void marca(const QString& c, bool sim) override;
-    bool marcado(const QString& c) const override;
-    void defineValor(const QString& c, double valor) override;
-    double valor(const QString& c) const override;
-    void defineData(const QString& c, const QDate& data) override;
-    QDate data(const QString& c) const override;
-    void defineItens(const QString& c, const QStringList& itens) override;
-    void defineIndice(const QString& c, int indice) override;
-    int indice(const QString& c) const override;
-    void defineCor(const QString& c, TCorCampo cor) override;
-    void defineAltura(const QString& c, int altura) override;
-    bool podeFocar(const QString& c) const override;
-    void foca(const QString& c) override;
+    void habilita(TControle c, bool sim) override;
+    bool habilitado(TControle c) const override;
+    void mostra(TControle c, bool sim) override;
+    bool visivel(TControle c) const override;
+    void defineTexto(TControle c, const QString& texto) override;
+    QString texto(TControle c) const override;
+    void marca(TControle c, bool sim) override;
+    bool marcado(TControle c) const override;
+    void defineValor(TControle c, double valor) override;
+    double valor(TControle c) const override;
+    void defineData(TControle c, const QDate& data) override;
+    QDate data(TControle c) const override;
+    void defineItens(TControle c, const QStringList& itens) override;
+    void defineIndice(TControle c, int indice) override;
+    int indice(TControle c) const override;
+    void defineCor(TControle c, TCorCampo cor) override;
+    void defineAltura(TControle c, int altura) override;
+    bool podeFocar(TControle c) const override;
+    void foca(TControle c) override;
     void mensagem(const QString& texto, TTipoMensagem tipo) override;
     bool avisoOkCancela(const QString& texto) override;
     void mensagemEstacao(const QString& linha1, const QString& linha2, int fonte,
                          bool vermelho) override;
     bool perguntaEstacao(const QString& texto, int fonte) override;
     bool loginLiberacao() override;
-    void somenteLeitura(const QString& c, bool sim) override;
-    bool eSomenteLeitura(const QString& c) const override;
-    void defineTamanhoFonte(const QString& c, int pontos) override;
+    void somenteLeitura(TControle c, bool sim) override;
+    bool eSomenteLeitura(TControle c) const override;
+    void defineTamanhoFonte(TControle c, int pontos) override;
     bool confirma(const QString& texto) override;
 
 private:
     QWidget* m_janela;
-    mutable QHash<QString, QPointer<QWidget>> m_cache;
+    mutable std::array<QPointer<QWidget>, std::size(controlesEstacao)> m_cache;
 };
 
 } // namespace norva

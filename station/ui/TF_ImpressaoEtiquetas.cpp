@@ -231,7 +231,7 @@ bool TF_ImpressaoEtiquetas::FormKeyPress(QKeyEvent* event)
     if (QWidget* foco = focusWidget();
         foco && (foco == m_ui->dbeNumeroLote || foco == m_ui->dbeQuantidadePecas) &&
         m_estacao.lotes.teclaGrade(tecla, event->modifiers() & Qt::ControlModifier,
-                                   foco->objectName()))
+                                   controleDeNome(foco->objectName())))
         return true;
     return TF_Single_Form5::FormKeyPress(event);
 }
@@ -299,7 +299,7 @@ void TF_ImpressaoEtiquetas::teclaF3()
 {
     if (!m_ui->pnlLoteAbate->isHidden()) {
         QWidget* foco = focusWidget();
-        m_estacao.lotes.teclaF3(foco ? foco->objectName() : QString());
+        m_estacao.lotes.teclaF3(foco ? controleDeNome(foco->objectName()) : std::nullopt);
     } else if (!m_extensao.conferenciaAssumePecas())
         m_ui->AdrockSpinEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -312,7 +312,7 @@ void TF_ImpressaoEtiquetas::teclaF4()
 
 void TF_ImpressaoEtiquetas::teclaF5()
 {
-    if (m_janela.podeFocar(QStringLiteral("b_confirmaLote")))
+    if (m_janela.podeFocar(TControle::b_confirmaLote))
         m_estacao.lotes.b_confirmaLoteClick();
     else
         BitBtn3Click();

@@ -60,7 +60,7 @@ TEST_F(AlteraLoteTest, ALotIsValidForTheLinesCompanyKindOperationAndUser)
         contexto.codigoEmpresa = c.empresaLinha;
         estacao->setContexto(contexto);
         janela.mensagensEstacao.clear();
-        const QString antes = janela.texto("Label22");
+        const QString antes = janela.texto(TControle::Label22);
         TAlteraLote lote(*estacao);
         const std::optional<TTrocaLote> t = lote.valida(c.numero);
         EXPECT_EQ(t ? t->parametroLote : 0, c.parametroLote);
@@ -74,7 +74,7 @@ TEST_F(AlteraLoteTest, ALotIsValidForTheLinesCompanyKindOperationAndUser)
             EXPECT_TRUE(janela.mensagensEstacao[0].vermelho);
         }
         // Validation writes nothing into the station.
-        EXPECT_EQ(janela.texto("Label22"), antes);
+        EXPECT_EQ(janela.texto(TControle::Label22), antes);
     }
 }
 

@@ -39,8 +39,8 @@ protected:
         cria();
         ASSERT_TRUE(mostra());
         estacao->Habilita_Desabilita_Botoes(1);
-        janela.habilita("B_Estorno", true);
-        janela.habilita("b_EstornaUltimaEtiqueta", true);
+        janela.habilita(TControle::B_Estorno, true);
+        janela.habilita(TControle::b_EstornaUltimaEtiqueta, true);
         entrada = std::make_unique<TEntradaProduto>(*estacao, ordem);
         estorno = std::make_unique<TEstorno>(*estacao, *entrada, dialogos);
         estorno->formaLeitura = "A";
@@ -104,7 +104,7 @@ TEST_F(EstornoTest, F11ReversesTheNamedBoxOnceAndFreesItsLinks)
     EXPECT_TRUE(extensao.chamadas.contains("BuscaResumoProducao"));
     EXPECT_FALSE(estorno->Estorno);
     EXPECT_TRUE(estacao->estado.producao);
-    EXPECT_FALSE(janela["Edit2"].habilitado);
+    EXPECT_FALSE(janela[TControle::Edit2].habilitado);
 
     janela.mensagensEstacao.clear();
     estorno->B_EstornoClick();
@@ -184,7 +184,7 @@ TEST_F(EstornoTest, WithoutReadingRightOrAnsweredNoNothingIsAsked)
 
     // F11 on a disabled button does nothing.
     estorno->formaLeitura = "A";
-    janela.habilita("B_Estorno", false);
+    janela.habilita(TControle::B_Estorno, false);
     estorno->B_EstornoClick();
     EXPECT_EQ(dialogos.caixas, 0);
     EXPECT_EQ(estado(501), "0 1 0 0 1 1");

@@ -94,8 +94,8 @@ TEST_F(SegundaViaTest, ASecondCopyAsksTheJobForTheAcceptedBoxWithoutNumberingOrR
     EXPECT_TRUE(segundaVia->segunda_via);
     EXPECT_TRUE(estacao->estado.producao);
     // Production starts again with F1.
-    EXPECT_FALSE(janela["Edit2"].habilitado);
-    EXPECT_FALSE(janela["AdrockSpinEdit1"].habilitado);
+    EXPECT_FALSE(janela[TControle::Edit2].habilitado);
+    EXPECT_FALSE(janela[TControle::AdrockSpinEdit1].habilitado);
 }
 
 TEST_F(SegundaViaTest, NothingIsAskedOfTheJobWithoutPasswordOrRight)
@@ -118,7 +118,7 @@ TEST_F(SegundaViaTest, NothingIsAskedOfTheJobWithoutPasswordOrRight)
     segundaVia->B_SegundaViaClick();
     EXPECT_EQ(dialogos.caixas, 0);
 
-    janela["B_SegundaVia"].habilitado = false;
+    janela[TControle::B_SegundaVia].habilitado = false;
     dialogos.usuario = papel->nome();
     segundaVia->B_SegundaViaClick();
     EXPECT_EQ(dialogos.senhas, 3) << "a disabled button asks for no password";
@@ -205,7 +205,7 @@ TEST_F(SegundaViaTest, AnInactiveLayoutStopsTheWholeOperation)
               QStringList{"Operação não permitida! Tipo Etiqueta não informado no cadastro de "
                           "Materiais, na Aba Geral!"});
     EXPECT_FALSE(estacao->estado.producao) << "the last step does not run";
-    EXPECT_TRUE(janela["B_UltimaEtiqueta"].habilitado) << "the buttons are restored";
+    EXPECT_TRUE(janela[TControle::B_UltimaEtiqueta].habilitado) << "the buttons are restored";
 }
 
 TEST_F(SegundaViaTest, TheLastLabelIsTheTerminalsNewestBoxOfTheOrderWithItsId)
@@ -220,7 +220,7 @@ TEST_F(SegundaViaTest, TheLastLabelIsTheTerminalsNewestBoxOfTheOrderWithItsId)
     EXPECT_FALSE(pedidos[0].geraLoteEntrada);
     EXPECT_TRUE(segundaVia->ultima_etiqueta);
     EXPECT_FALSE(estacao->estado.producao);
-    EXPECT_FALSE(janela["BitBtn3"].habilitado);
+    EXPECT_FALSE(janela[TControle::BitBtn3].habilitado);
 
     // Another terminal's box is not this terminal's last.
     insereCaixa(*scratch, 503, "000000503007", 5, "nome_terminal = 'ESTACAO02'");
@@ -246,17 +246,17 @@ TEST_F(SegundaViaTest, TheLastLabelNeedsABoxWithANumberAndTheReprintRight)
     scratch->exec("update norva_rh.funcionario set permite_reimpressao_etiquetas = 1;"
                   "update norva_pcp.lote_entrada set numero_caixa = null"
                   " where id_lote_entrada = 502");
-    janela["B_UltimaEtiqueta"].habilitado = true;
+    janela[TControle::B_UltimaEtiqueta].habilitado = true;
     segundaVia->B_UltimaEtiquetaClick();
     // A box without a number would make the job draw one.
     EXPECT_EQ(mensagensEstacao(), QStringList{"Etiqueta Inexistente!"});
 
     scratch->exec("delete from norva_pcp.lote_entrada");
     janela.mensagensEstacao.clear();
-    janela["B_UltimaEtiqueta"].habilitado = true;
+    janela[TControle::B_UltimaEtiqueta].habilitado = true;
     segundaVia->B_UltimaEtiquetaClick();
     EXPECT_EQ(mensagensEstacao(), QStringList{"Etiqueta Inexistente!"});
-    EXPECT_TRUE(janela["B_Producao"].habilitado);
+    EXPECT_TRUE(janela[TControle::B_Producao].habilitado);
     EXPECT_TRUE(pedidos.empty());
 }
 

@@ -53,8 +53,8 @@ protected:
     // What F1 and the entry of product 1001 leave for the scale.
     void entraProduto()
     {
-        janela.defineTexto("Edit2", "1001");
-        janela.defineTexto("Label5", "Produto demo");
+        janela.defineTexto(TControle::Edit2, "1001");
+        janela.defineTexto(TControle::Label5, "Produto demo");
         abreDetalhesProduto(estacao->Q_DetalhesProduto, 100, 1000, "1001", "P");
         estacao->estado.p_tara = 0.6;
         estacao->estado.pesagemAtiva = true;
@@ -101,11 +101,11 @@ TEST_P(SeletorTest, SelectorFollowsTheTerminal)
         segundaBalanca();
     cria();
     ASSERT_TRUE(mostra());
-    EXPECT_EQ(janela.visivel("cmbBalanca"), c.visivel);
-    EXPECT_EQ(janela.visivel("lblBalanca"), c.visivel);
+    EXPECT_EQ(janela.visivel(TControle::cmbBalanca), c.visivel);
+    EXPECT_EQ(janela.visivel(TControle::lblBalanca), c.visivel);
     if (c.visivel) {
-        EXPECT_EQ(janela.habilitado("cmbBalanca"), c.habilitado);
-        EXPECT_EQ(janela["cmbBalanca"].cor, c.cor);
+        EXPECT_EQ(janela.habilitado(TControle::cmbBalanca), c.habilitado);
+        EXPECT_EQ(janela[TControle::cmbBalanca].cor, c.cor);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(BalancaEstacaoTest, ChoosingTheSecondScaleConnectsItsPort)
     cria();
     ASSERT_TRUE(mostra());
     ASSERT_EQ(listaBalancas.quantidade(), 2);
-    janela.defineIndice("cmbBalanca", 1);
+    janela.defineIndice(TControle::cmbBalanca, 1);
     estacao->balanca.cmbBalancaClick();
     const TConexaoBalanca& conexao = *estacao->balanca.conexao();
     EXPECT_EQ(estacao->estado.parametroPeriferico.id_parametro_balanca_item.toInt(), 2);
@@ -135,7 +135,7 @@ TEST_F(BalancaEstacaoTest, ChoosingTheSecondScaleConnectsItsPort)
     EXPECT_TRUE(conexao.ComPortBalanca()->isOpen());
 
     // Back to the first: its port, the other one let go.
-    janela.defineIndice("cmbBalanca", 0);
+    janela.defineIndice(TControle::cmbBalanca, 0);
     estacao->balanca.cmbBalancaClick();
     EXPECT_EQ(conexao.ComPortBalanca(), listaBalancas.dispositivoBalanca(0));
     EXPECT_TRUE(conexao.ComPortBalanca()->isOpen());
@@ -163,16 +163,16 @@ TEST_F(BalancaEstacaoTest, TcpScaleConnectingKeepsTheSelectorBusy)
             .arg(servidor.serverPort()));
     cria();
     ASSERT_TRUE(mostra());
-    const QString rotulo = janela.texto("lblBalanca");
-    janela.defineIndice("cmbBalanca", 1);
+    const QString rotulo = janela.texto(TControle::lblBalanca);
+    janela.defineIndice(TControle::cmbBalanca, 1);
     estacao->balanca.cmbBalancaClick();
     EXPECT_TRUE(estacao->balanca.conexao()->conectando());
-    EXPECT_FALSE(janela.habilitado("cmbBalanca"));
-    EXPECT_EQ(janela.texto("lblBalanca"), "Conectando...");
+    EXPECT_FALSE(janela.habilitado(TControle::cmbBalanca));
+    EXPECT_EQ(janela.texto(TControle::lblBalanca), "Conectando...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !estacao->balanca.conexao()->conectando(); }, 5000));
     EXPECT_TRUE(servidor.hasPendingConnections());
-    EXPECT_TRUE(janela.habilitado("cmbBalanca"));
-    EXPECT_EQ(janela.texto("lblBalanca"), rotulo);
+    EXPECT_TRUE(janela.habilitado(TControle::cmbBalanca));
+    EXPECT_EQ(janela.texto(TControle::lblBalanca), rotulo);
     EXPECT_TRUE(mensagens->empty());
 }
 
@@ -211,19 +211,19 @@ TEST_P(EscolhaTest, ChoosingAScaleSetsThePanel)
     ASSERT_TRUE(mostra());
     if (c.terminalSemPorta)
         scratch->exec("update norva_pcp.parametro_balanca set terminal_sem_porta_serial = 1");
-    janela.defineTexto("Edit2", c.produto);
-    janela.marca("CheckBox5", c.pesoPadrao);
-    janela.defineTexto("lblPesoBruto", "x");
-    janela.defineTexto("lblPesoLiq", "y");
+    janela.defineTexto(TControle::Edit2, c.produto);
+    janela.marca(TControle::CheckBox5, c.pesoPadrao);
+    janela.defineTexto(TControle::lblPesoBruto, "x");
+    janela.defineTexto(TControle::lblPesoLiq, "y");
     // The opposite of what is expected, unless the panel is to be left alone.
     const bool inicial = c.terminalSemPorta ? c.pronto : !c.pronto;
-    janela.marca("LedConfirma", inicial);
-    janela.habilita("BitBtn3", inicial);
+    janela.marca(TControle::LedConfirma, inicial);
+    janela.habilita(TControle::BitBtn3, inicial);
     estacao->balanca.cmbBalancaClick();
-    EXPECT_EQ(janela.texto("lblPesoBruto"), c.bruto);
-    EXPECT_EQ(janela.texto("lblPesoLiq"), c.liquido);
-    EXPECT_EQ(janela.marcado("LedConfirma"), c.pronto);
-    EXPECT_EQ(janela.habilitado("BitBtn3"), c.pronto);
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), c.bruto);
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), c.liquido);
+    EXPECT_EQ(janela.marcado(TControle::LedConfirma), c.pronto);
+    EXPECT_EQ(janela.habilitado(TControle::BitBtn3), c.pronto);
     const QSerialPort* porta = estacao->balanca.conexao()->ComPortBalanca();
     EXPECT_EQ(porta && porta->isOpen(), !c.terminalSemPorta);
 }
@@ -270,19 +270,19 @@ TEST_P(LeituraTest, StationInputsReachTheReading)
     cria();
     ASSERT_TRUE(mostra());
     entraProduto();
-    janela.defineTexto("lblPesoBruto", "");
-    janela.defineTexto("lblPesoLiq", "");
-    janela.marca("LedConfirma", false);
-    janela.habilita("BitBtn3", false);
+    janela.defineTexto(TControle::lblPesoBruto, "");
+    janela.defineTexto(TControle::lblPesoLiq, "");
+    janela.marca(TControle::LedConfirma, false);
+    janela.habilita(TControle::BitBtn3, false);
     if (c.ajusta)
         c.ajusta(janela, estacao->estado);
     extensao.chamadas.clear();
     pacote(12.5, true);
     pacote(12.5, true);
-    EXPECT_EQ(janela.texto("lblPesoBruto"), c.bruto);
-    EXPECT_EQ(janela.texto("lblPesoLiq"), c.liquido);
-    EXPECT_EQ(janela.marcado("LedConfirma"), c.pronto);
-    EXPECT_EQ(janela.habilitado("BitBtn3"), c.pronto);
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), c.bruto);
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), c.liquido);
+    EXPECT_EQ(janela.marcado(TControle::LedConfirma), c.pronto);
+    EXPECT_EQ(janela.habilitado(TControle::BitBtn3), c.pronto);
     EXPECT_EQ(extensao.chamadas, c.chamadas);
     if (*c.liquido) {
         EXPECT_NEAR(estacao->estado.Peso_Gravar, QString(c.liquido).toDouble(), 1e-9);
@@ -300,13 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {}},
         CasoLeitura{"peso_padrao",
-                    [](test::TJanelaMemoria& j, auto&) { j.marca("CheckBox5", true); },
+                    [](test::TJanelaMemoria& j, auto&) { j.marca(TControle::CheckBox5, true); },
                     "",
                     "",
                     false,
                     {}},
         CasoLeitura{"sem_produto",
-                    [](test::TJanelaMemoria& j, auto&) { j.defineTexto("Label5", ""); },
+                    [](test::TJanelaMemoria& j, auto&) { j.defineTexto(TControle::Label5, ""); },
                     "",
                     "",
                     false,
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         // The stable weight confirms itself once.
         CasoLeitura{"automatica",
-                    [](test::TJanelaMemoria& j, auto&) { j.marca("CheckBox2", true); },
+                    [](test::TJanelaMemoria& j, auto&) { j.marca(TControle::CheckBox2, true); },
                     "12.500",
                     "11.900",
                     true,
@@ -356,10 +356,10 @@ TEST_F(BalancaEstacaoTest, WeightFileReadingsTakeTheStationsTare)
     contexto.arquivo_balanca = pasta.filePath("peso.txt");
     cria(contexto);
     ASSERT_TRUE(mostra());
-    EXPECT_TRUE(janela.visivel("b_Liga"));
+    EXPECT_TRUE(janela.visivel(TControle::b_Liga));
     entraProduto();
     estacao->estado.p_tara = 0;
-    janela.marca("LedConfirma", false);
+    janela.marca(TControle::LedConfirma, false);
     TConexaoBalanca& conexao = *estacao->balanca.conexao();
     for (int leitura = 1; leitura <= 3; ++leitura) {
         // The Toledo weight file: the weight in hundredths from the fourth character.
@@ -367,14 +367,14 @@ TEST_F(BalancaEstacaoTest, WeightFileReadingsTakeTheStationsTare)
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write("xxx001250\r\n");
         arquivo.close();
-        EXPECT_FALSE(janela.marcado("LedConfirma")) << leitura;
+        EXPECT_FALSE(janela.marcado(TControle::LedConfirma)) << leitura;
         conexao.Timer2Timer();
         EXPECT_FALSE(QFile::exists(contexto.arquivo_balanca));
     }
-    EXPECT_TRUE(janela.marcado("LedConfirma"));
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "12.500");
-    const double tara = janela.texto("lblTara").toDouble();
+    EXPECT_TRUE(janela.marcado(TControle::LedConfirma));
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "12.500");
+    const double tara = janela.texto(TControle::lblTara).toDouble();
     EXPECT_GT(tara, 0);
-    EXPECT_EQ(janela.texto("lblPesoLiq"), formatFloat("###0.000", 12.5 - tara));
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), formatFloat("###0.000", 12.5 - tara));
     EXPECT_NEAR(estacao->estado.Peso_Gravar, 12.5 - tara, 1e-9);
 }

@@ -53,7 +53,7 @@ protected:
         estacao->liberaProducao();
         entrada->B_ProducaoClick();
         // No slaughter lots being edited.
-        janela.habilita("b_confirmaLote", false);
+        janela.habilita(TControle::b_confirmaLote, false);
         digita("1001");
     }
 
@@ -69,14 +69,15 @@ protected:
         });
     }
 
-    // A stable weight on the panel as the scale leaves it: net shown, confirm lit.
+    // A stable weight on the panel as the scale leaves it: gross and net shown, confirm lit.
     void pesa(const char* liquido)
     {
-        if (janela.texto("Edit2").isEmpty())
+        if (janela.texto(TControle::Edit2).isEmpty())
             digita("1001");
-        janela.defineTexto("lblPesoLiq", liquido);
-        janela.habilita("BitBtn3", true);
-        janela.marca("LedConfirma", true);
+        const double kg = QString::fromLatin1(liquido).toDouble();
+        estacao->pesos().mostra(kg + quilos(estacao->pesos().tara()), kg);
+        janela.habilita(TControle::BitBtn3, true);
+        janela.marca(TControle::LedConfirma, true);
     }
 
     void pacote(double peso, bool estavel = true)
@@ -97,7 +98,7 @@ TEST_F(ConfirmacaoTest, AWeighingThatPassesIssuesOneLabelAndReArms)
     pesa("11.900");
     estacao->estado.pesagemAtiva = false;
     // The stop panel shown: the stop control sees the operator's activity.
-    janela.mostra("pnlParar", true);
+    janela.mostra(TControle::pnlParar, true);
     extensao.chamadas.clear();
     confirmacao->BitBtn31Click();
     ASSERT_EQ(emitidas.size(), 1u);
@@ -107,12 +108,25 @@ TEST_F(ConfirmacaoTest, AWeighingThatPassesIssuesOneLabelAndReArms)
     EXPECT_TRUE(mensagens->empty());
     EXPECT_TRUE(janela.avisos.isEmpty());
     EXPECT_TRUE(estacao->estado.validou);
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
-    EXPECT_EQ(janela.focado, "Edit2");
-    EXPECT_EQ(janela.texto("Edit2"), "1001");
-    EXPECT_DOUBLE_EQ(estacao->estado.p_quantidade, janela.valor("AdrockSpinEdit1"));
+    EXPECT_EQ(janela.focado, TControle::Edit2);
+    EXPECT_EQ(janela.texto(TControle::Edit2), "1001");
+    EXPECT_DOUBLE_EQ(estacao->estado.p_quantidade, janela.valor(TControle::AdrockSpinEdit1));
     EXPECT_DOUBLE_EQ(estacao->estado.p_tara, 0.6);
+}
+
+// The scale writes its readings in a format of its own; the label takes the numbers behind them.
+TEST_F(ConfirmacaoTest, TheLabelTakesTheWeightsNotTheTextsShown)
+{
+    inicia();
+    pesa("11.900");
+    estacao->pesos().mostraLeitura(12.5, 11.9, "12,50 kg", "11,90 kg");
+    confirmacao->BitBtn31Click();
+    ASSERT_EQ(emitidas.size(), 1u);
+    EXPECT_DOUBLE_EQ(emitidas[0].pesoGravar, 11.9);
+    EXPECT_DOUBLE_EQ(estacao->estado.p_tara, 0.6);
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), "11,90 kg") << "the text stays as shown";
 }
 
 class RecusaTest;
@@ -125,7 +139,7 @@ struct CasoRecusa
     // Font of the standard message; 0: a warning with OK and Cancel.
     int fonte;
     bool confirmaHabilitado;
-    const char* foco;
+    std::optional<TControle> foco;
     // The closing steps ran (the next pre-label is read).
     bool fechamento;
 };
@@ -157,7 +171,7 @@ TEST_P(RecusaTest, EachRefusalShowsItsMessageAndIssuesNothing)
     estacao->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao = true;
     pesa("11.900");
     c.prepara(*this);
-    janela.focado.clear();
+    janela.focado.reset();
     extensao.chamadas.clear();
     estacao->estado.pesagemAtiva = false;
     confirmacao->BitBtn31Click();
@@ -173,9 +187,9 @@ TEST_P(RecusaTest, EachRefusalShowsItsMessageAndIssuesNothing)
         EXPECT_TRUE(mensagens->empty());
         EXPECT_EQ(janela.avisos, QStringList{QString::fromUtf8(c.texto)});
     }
-    EXPECT_EQ(janela.habilitado("BitBtn3"), c.confirmaHabilitado);
+    EXPECT_EQ(janela.habilitado(TControle::BitBtn3), c.confirmaHabilitado);
     // The lamp is left as the scale lit it.
-    EXPECT_TRUE(janela.marcado("LedConfirma"));
+    EXPECT_TRUE(janela.marcado(TControle::LedConfirma));
     EXPECT_EQ(janela.focado, c.foco);
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
     EXPECT_EQ(extensao.chamadas.contains("btnLerPreEtiquetaClick"), c.fechamento);
@@ -189,13 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
                        t.scratch->exec("update norva_ven.produto set exige_etiqueta_interna = 1 "
                                        "where codigo_produto = '1001'");
                    },
-                   "É necessário informar as etiquetas Internas <F3> ", 18, true, "Edit2", false},
+                   "É necessário informar as etiquetas Internas <F3> ", 18, true, TControle::Edit2,
+                   false},
         CasoRecusa{"lotes_abate",
                    [](RecusaTest& t) {
                        t.scratch->exec("update norva_pcp.item_tabela_pcp "
                                        "set lote_abate_etiqueta = 1");
                    },
-                   "É necessário confirmar os Lotes <F3> ", 18, true, "Edit2", false},
+                   "É necessário confirmar os Lotes <F3> ", 18, true, TControle::Edit2, false},
         // The item was closed since: read for the old item when the new one is unknown.
         CasoRecusa{"item_concluido",
                    [](RecusaTest& t) {
@@ -204,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                        t.estacao->estado.id_item_tabela_pcp_old = "1000";
                        t.estacao->estado.id_item_tabela_pcp_new.clear();
                    },
-                   "Item já concluído!", 18, true, "Edit2", false},
+                   "Item já concluído!", 18, true, TControle::Edit2, false},
         // Refused at entry, then left again unchanged.
         CasoRecusa{"produto_recusado_na_entrada",
                    [](RecusaTest& t) {
@@ -217,54 +232,55 @@ INSTANTIATE_TEST_SUITE_P(
                        t.digita("1001");
                        t.pesa("11.900");
                    },
-                   "O Produto informado está bloqueado. Verifique!", 15, true, "Edit2", false},
+                   "O Produto informado está bloqueado. Verifique!", 15, true, TControle::Edit2,
+                   false},
         // Typed over, never left: no entry accepted what the field shows.
         CasoRecusa{"produto_nao_confirmado",
-                   [](RecusaTest& t) { t.janela.defineTexto("Edit2", "3001"); },
+                   [](RecusaTest& t) { t.janela.defineTexto(TControle::Edit2, "3001"); },
                    "Operação não permitida!\rInforme o produto que será produzido.", 15, true,
-                   "Edit2", false},
+                   TControle::Edit2, false},
         CasoRecusa{"ordem_invalida", [](RecusaTest& t) { t.ordem.ordem = 0; },
                    "Ordem de Produção inválida!\rVerifique se a OP existe e foi iniciada pelo "
                    "controle de Produção",
-                   18, true, "Edit2", false},
+                   18, true, TControle::Edit2, false},
         CasoRecusa{"dias_limite_ausente",
                    [](RecusaTest& t) {
                        t.scratch->exec("update norva_pcp.parametros set dias_limite_producao = "
                                        "null");
-                       t.janela.habilita("AdrockDateTimeEdit1", true);
+                       t.janela.habilita(TControle::AdrockDateTimeEdit1, true);
                    },
                    "É necessário parametrizar \"Dias Limite de Produção\" no cadastro de "
                    "parâmetro de produção, aba Pesagem Desossa",
-                   0, false, "AdrockDateTimeEdit1", false},
+                   0, false, TControle::AdrockDateTimeEdit1, false},
         // Refused, but the rest of the cycle and the closing steps run.
         CasoRecusa{"data_fora_do_limite",
                    [](RecusaTest& t) {
                        t.fixaRelogio("2025-03-10 10:00:00");
-                       t.janela.defineData("AdrockDateTimeEdit1", QDate(2025, 3, 13));
+                       t.janela.defineData(TControle::AdrockDateTimeEdit1, QDate(2025, 3, 13));
                    },
                    "Data de Impressão não permitida! \r\nSão válidas apenas datas entre "
                    "08/03/2025 e 12/03/2025 conforme limite de 2 dias configurado nos "
                    "parametros de produção, aba Pesagem Desossa!",
-                   0, false, "AdrockDateTimeEdit1", true},
+                   0, false, TControle::AdrockDateTimeEdit1, true},
         CasoRecusa{"peso_negativo", [](RecusaTest& t) { t.pesa("-0.250"); },
-                   "Peso Líquido inválido!\rVerifique o peso para não ser negativo", 18, false, "",
-                   false},
+                   "Peso Líquido inválido!\rVerifique o peso para não ser negativo", 18, false,
+                   std::nullopt, false},
         CasoRecusa{"pre_etiqueta", [](RecusaTest& t) { t.entrada->vUtilizaPrePesagem = true; },
-                   "É Necessário ler a Pré-Etiqueta!", 18, false, "", false},
+                   "É Necessário ler a Pré-Etiqueta!", 18, false, std::nullopt, false},
         CasoRecusa{"peso_padrao_variavel",
                    [](RecusaTest& t) {
                        t.scratch->exec("update norva_ven.produto set peso_liquido = 5, "
                                        "variacao_peso_padrao_minimo = 0.2, "
                                        "variacao_peso_padrao_maximo = 0.3 "
                                        "where codigo_produto = '1001'");
-                       t.janela.marca("cbPesoPadraoVariavel", true);
-                       t.janela.marca("CheckBox5", true);
-                       t.janela.habilita("ndtPesoPadrao", true);
-                       t.janela.mostra("ndtPesoPadrao", true);
+                       t.janela.marca(TControle::cbPesoPadraoVariavel, true);
+                       t.janela.marca(TControle::CheckBox5, true);
+                       t.janela.habilita(TControle::ndtPesoPadrao, true);
+                       t.janela.mostra(TControle::ndtPesoPadrao, true);
                        t.pesa("5.400");
                    },
                    "Peso Líquido Inválido\rDeve estar entre 4.800 Kg e 5.300 Kg !", 20, false,
-                   "ndtPesoPadrao", true}),
+                   TControle::ndtPesoPadrao, true}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ConfirmacaoTest, AnEmptyProductIssuesNothingAndStillRunsTheEndAndClosingSteps)
@@ -272,7 +288,7 @@ TEST_F(ConfirmacaoTest, AnEmptyProductIssuesNothingAndStillRunsTheEndAndClosingS
     inicia();
     estacao->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao = true;
     pesa("11.900");
-    janela.defineTexto("Edit2", "");
+    janela.defineTexto(TControle::Edit2, "");
     estacao->estado.pesagemAtiva = false;
     extensao.chamadas.clear();
     confirmacao->BitBtn31Click();
@@ -314,7 +330,7 @@ TEST_F(ConfirmacaoTest, PrintDateMustLieWithinTheLimitAroundTheServerDate)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.dia);
         pesa("11.900");
-        janela.defineData("AdrockDateTimeEdit1", QDate(2025, 3, c.dia));
+        janela.defineData(TControle::AdrockDateTimeEdit1, QDate(2025, 3, c.dia));
         emitidas.clear();
         janela.avisos.clear();
         confirmacao->BitBtn31Click();
@@ -327,7 +343,7 @@ TEST_F(ConfirmacaoTest, PrintDateMustLieWithinTheLimitAroundTheServerDate)
             EXPECT_TRUE(janela.avisos[0].contains("entre 08/03/2025 e 12/03/2025"));
         }
         // The next box needs its product again, issued or not.
-        EXPECT_EQ(janela.texto("Edit2"), "");
+        EXPECT_EQ(janela.texto(TControle::Edit2), "");
     }
 }
 
@@ -351,7 +367,7 @@ TEST_F(ConfirmacaoTest, VariableStandardWeightLabelsTheNominalWeightWithinTheTol
         mensagens->clear();
         pesa(c.liquido);
         // A product entry puts the box back to the product's own standard-weight mode.
-        janela.marca("cbPesoPadraoVariavel", true);
+        janela.marca(TControle::cbPesoPadraoVariavel, true);
         confirmacao->BitBtn31Click();
         if (c.aceita) {
             ASSERT_EQ(emitidas.size(), 1u);
@@ -366,7 +382,7 @@ TEST_F(ConfirmacaoTest, VariableStandardWeightLabelsTheNominalWeightWithinTheTol
         }
     }
     // Reset at the next confirmation.
-    janela.marca("cbPesoPadraoVariavel", false);
+    janela.marca(TControle::cbPesoPadraoVariavel, false);
     pesa("11.900");
     confirmacao->BitBtn31Click();
     EXPECT_EQ(estacao->estado.vPesoPadraoReal, 0);
@@ -388,8 +404,8 @@ TEST_F(ConfirmacaoTest, MultipleLabelsHandOverAndAreResetEvenAfterAnError)
     for (const bool falha : {false, true}) {
         SCOPED_TRACE(falha);
         pesa("11.900");
-        janela.defineTexto("lblPesoBruto", "12.500");
-        janela.marca("CheckBox1", true);
+        estacao->pesos().mostra(12.5, 11.9);
+        janela.marca(TControle::CheckBox1, true);
         estacao->estado.replicar = 1;
         estacao->estado.clausula_in = "'1','2'";
         estacao->estado.pesagemAtiva = true;
@@ -402,11 +418,11 @@ TEST_F(ConfirmacaoTest, MultipleLabelsHandOverAndAreResetEvenAfterAnError)
         EXPECT_TRUE(extensao.chamadas.contains("etiquetasPorQuantidade"));
         EXPECT_TRUE(emitidas.empty());
         EXPECT_EQ(estacao->estado.replicar, 0);
-        EXPECT_FALSE(janela.marcado("CheckBox1"));
+        EXPECT_FALSE(janela.marcado(TControle::CheckBox1));
         EXPECT_TRUE(estacao->estado.clausula_in.isEmpty());
         EXPECT_EQ(estacao->estado.peso_bruto_repl, 0);
-        EXPECT_FALSE(janela.habilitado("BitBtn3"));
-        EXPECT_FALSE(janela.marcado("LedConfirma"));
+        EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+        EXPECT_FALSE(janela.marcado(TControle::LedConfirma));
         EXPECT_TRUE(estacao->estado.pesagemAtiva);
     }
 }
@@ -416,7 +432,7 @@ TEST_F(ConfirmacaoTest, OneStableWeightGivesOneBoxWithAutomaticWeighing)
 {
     scratch->exec("update norva_pcp.parametros set impressao_automatica_producao = 1");
     inicia();
-    ASSERT_TRUE(janela.marcado("CheckBox2"));
+    ASSERT_TRUE(janela.marcado(TControle::CheckBox2));
     for (int i = 0; i < 6; ++i)
         pacote(12.5);
     ASSERT_EQ(emitidas.size(), 1u);
@@ -439,21 +455,21 @@ TEST_F(ConfirmacaoTest, OneStableWeightGivesOneBoxWithTheConfirmKey)
     inicia();
     pacote(12.5);
     pacote(12.5);
-    ASSERT_TRUE(janela.habilitado("BitBtn3"));
+    ASSERT_TRUE(janela.habilitado(TControle::BitBtn3));
     confirmacao->BitBtn31Click();
     confirmacao->BitBtn31Click();
     EXPECT_EQ(emitidas.size(), 1u);
     for (int i = 0; i < 4; ++i)
         pacote(12.5);
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
-    EXPECT_FALSE(janela.marcado("LedConfirma"));
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_FALSE(janela.marcado(TControle::LedConfirma));
     confirmacao->BitBtn31Click();
     EXPECT_EQ(emitidas.size(), 1u);
 
     pacote(0);
     pacote(12.5);
     pacote(12.5);
-    ASSERT_TRUE(janela.habilitado("BitBtn3"));
+    ASSERT_TRUE(janela.habilitado(TControle::BitBtn3));
     confirmacao->BitBtn31Click();
     EXPECT_EQ(emitidas.size(), 2u);
 }
@@ -463,11 +479,11 @@ TEST_F(ConfirmacaoTest, OneStableWeightGivesOneBoxWithTheConfirmKey)
 TEST_F(ConfirmacaoTest, AConfirmationInsideAConfirmationIsIgnored)
 {
     inicia();
-    janela.marca("cbPesoPadraoVariavel", true);
+    janela.marca(TControle::cbPesoPadraoVariavel, true);
     pesa("99.000");
     // Unguarded, the inner confirmation would issue 11.900.
     auto anterior = setMensagemPadraoHandler([this](const QString&, int, bool) {
-        janela.marca("cbPesoPadraoVariavel", false);
+        janela.marca(TControle::cbPesoPadraoVariavel, false);
         pesa("11.900");
         confirmacao->BitBtn31Click();
     });
@@ -484,8 +500,8 @@ TEST_F(ConfirmacaoTest, PolledScaleConfirmsOneAnswerAndReArmsOnItsTimer)
                   " comando_leitura_balanca = 5");
     inicia();
     confirmacao->timerRearme().setInterval(200);
-    ASSERT_TRUE(janela.habilitado("BitBtn3"));
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "Aguardando pesagem...");
+    ASSERT_TRUE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "Aguardando pesagem...");
 
     pacote(12.5);
     pacote(12.5);
@@ -495,7 +511,7 @@ TEST_F(ConfirmacaoTest, PolledScaleConfirmsOneAnswerAndReArmsOnItsTimer)
     pacote(12.5);
     pacote(12.5);
     ASSERT_EQ(emitidas.size(), 1u);
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
     EXPECT_TRUE(confirmacao->timerRearme().isActive());
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
 
@@ -507,10 +523,10 @@ TEST_F(ConfirmacaoTest, PolledScaleConfirmsOneAnswerAndReArmsOnItsTimer)
 
     QSignalSpy rearme(&confirmacao->timerRearme(), &QTimer::timeout);
     ASSERT_TRUE(rearme.wait(5000));
-    EXPECT_TRUE(janela.habilitado("BitBtn3"));
-    EXPECT_TRUE(janela.marcado("LedConfirma"));
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "Aguardando pesagem...");
-    EXPECT_EQ(janela.texto("lblPesoLiq"), "0.000");
+    EXPECT_TRUE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_TRUE(janela.marcado(TControle::LedConfirma));
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "Aguardando pesagem...");
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), "0.000");
 
     confirmacao->BitBtn31Click();
     pacote(12.5);
@@ -529,15 +545,15 @@ TEST_F(ConfirmacaoTest, PolledScaleEmptiesTheProductAfterTheAnswerNotAfterTheReq
     pacote(12.5);
     pacote(12.5);
     confirmacao->BitBtn31Click();
-    EXPECT_EQ(janela.texto("Edit2"), "1001");
+    EXPECT_EQ(janela.texto(TControle::Edit2), "1001");
     pacote(12.5);
     ASSERT_EQ(emitidas.size(), 1u);
-    EXPECT_EQ(janela.texto("Edit2"), "");
+    EXPECT_EQ(janela.texto(TControle::Edit2), "");
     // No product when the re-arm comes: nothing to ask for.
     QSignalSpy rearme(&confirmacao->timerRearme(), &QTimer::timeout);
     ASSERT_TRUE(rearme.wait(10000));
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
-    EXPECT_NE(janela.texto("lblPesoBruto"), "Aguardando pesagem...");
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_NE(janela.texto(TControle::lblPesoBruto), "Aguardando pesagem...");
 }
 
 // The slaughter lots give the box its pieces: rows without pieces are dropped.
@@ -562,7 +578,7 @@ TEST_F(ConfirmacaoTest, SlaughterLotsWithoutPiecesAreDroppedAndGiveThePieces)
         confirmacao->BitBtn31Click();
         ASSERT_EQ(emitidas.size(), 1u);
         EXPECT_EQ(lotes.linhas().size(), c.linhas);
-        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.total);
+        EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), c.total);
         EXPECT_EQ(estacao->estado.p_quantidade, c.total);
     }
 }
@@ -595,7 +611,7 @@ TEST_F(ConfirmacaoTest, ReturnByPieceReachesTheJobAsOneRequestWithTheWeightShare
                 .arg(c.lote));
         pedidos.clear();
         pesa("10.000");
-        janela.defineValor("AdrockSpinEdit1", 3);
+        janela.defineValor(TControle::AdrockSpinEdit1, 3);
         confirmacao->BitBtn31Click();
         ASSERT_EQ(pedidos.size(), 1u);
         const TEtiqueta& e = pedidos[0];
@@ -629,7 +645,7 @@ TEST_F(ConfirmacaoTest, TheRequestSaysWhereItsWeightCameFrom)
         {"peso_padrao",
          [this] {
              pesa("11.900");
-             janela.marca("CheckBox5", true);
+             janela.marca(TControle::CheckBox5, true);
          },
          0},
         {"digitado", [this] { pesa("11.900"); }, 0},
@@ -642,7 +658,7 @@ TEST_F(ConfirmacaoTest, TheRequestSaysWhereItsWeightCameFrom)
         pedidos.clear();
         c.pesa();
         confirmacao->BitBtn31Click();
-        janela.marca("CheckBox5", false);
+        janela.marca(TControle::CheckBox5, false);
         ASSERT_EQ(pedidos.size(), 1u);
         const QJsonObject v = QJsonDocument::fromJson(pedidos[0].evidenciaPesagem).object();
         EXPECT_EQ(v.value("origem").toString(), c.origem);
@@ -703,21 +719,21 @@ TEST_F(ConfirmacaoTest, APortionedLabelIsConfirmedOnEntryWithAutomaticWeighing)
         extensao.porcionado.reset();
         if (c.porcionado)
             extensao.porcionado = TEtiquetaPorcionadoLida{9.5, 1};
-        janela.marca("CheckBox2", c.automatica);
+        janela.marca(TControle::CheckBox2, c.automatica);
         entrada->Edit2Enter();
-        janela.defineTexto("Edit2", "F1001");
+        janela.defineTexto(TControle::Edit2, "F1001");
         entrada->Edit2Change();
         // The standard weight lights the confirm.
-        janela.habilita("BitBtn3", true);
+        janela.habilita(TControle::BitBtn3, true);
         entrada->Edit2Exit();
         ASSERT_EQ(emitidas.size(), c.emitidas);
         if (c.emitidas) {
             EXPECT_DOUBLE_EQ(emitidas[0].pesoGravar, 9.5);
             // A portioned label lives for one box.
-            EXPECT_EQ(janela.texto("Edit2"), "");
+            EXPECT_EQ(janela.texto(TControle::Edit2), "");
         } else {
-            EXPECT_EQ(janela.texto("Edit2"), "F1001");
-            EXPECT_EQ(janela.marcado("CheckBox2"), c.automatica);
+            EXPECT_EQ(janela.texto(TControle::Edit2), "F1001");
+            EXPECT_EQ(janela.marcado(TControle::CheckBox2), c.automatica);
         }
         EXPECT_TRUE(mensagens->empty());
     }

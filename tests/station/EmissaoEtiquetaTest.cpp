@@ -69,8 +69,8 @@ protected:
     // What product entry and the confirmation leave for the request.
     void confirma(double peso = 12.5, double pecas = 1)
     {
-        janela.defineTexto("Edit2", "1001");
-        janela.defineTexto("Label22", "42");
+        janela.defineTexto(TControle::Edit2, "1001");
+        janela.defineTexto(TControle::Label22, "42");
         estacao->lotes.parametro_lote = 1;
         estacao->lotes.operacao_lote = "PR";
         abreDetalhesProduto(estacao->Q_DetalhesProduto, 100, 1000.0, "1001", "P");
@@ -153,8 +153,8 @@ TEST_F(EmissaoTest, DemoBoxRequestCarriesTheStationsState)
     entrada->p_data = ontem;
     estacao->estado.vPesoPadraoReal = 12.75;
     estacao->estado.numero_caixa = "999";
-    janela.marca("LedConfirma", true);
-    janela.focado.clear();
+    janela.marca(TControle::LedConfirma, true);
+    janela.focado.reset();
 
     const TEtiqueta& e = emite();
     EXPECT_EQ(numero, "000001234007");
@@ -208,8 +208,8 @@ TEST_F(EmissaoTest, DemoBoxRequestCarriesTheStationsState)
 
     // After the start: the per-label fields are reset and the window is ready again.
     EXPECT_TRUE(estacao->estado.numero_caixa.isEmpty());
-    EXPECT_FALSE(janela.marcado("LedConfirma"));
-    EXPECT_EQ(janela.focado, "Edit2");
+    EXPECT_FALSE(janela.marcado(TControle::LedConfirma));
+    EXPECT_EQ(janela.focado, TControle::Edit2);
     EXPECT_TRUE(extensao.chamadas.contains("BuscaResumoProducao"));
     EXPECT_TRUE(estacao->estado.clausula_in.isEmpty());
 }
@@ -251,7 +251,7 @@ TEST_F(EmissaoTest, BoxNumberFollowsTheCompanysFormatAndFactoryCode)
 TEST_F(EmissaoTest, EmptyProductFieldStartsNothingAndDrawsNoNumber)
 {
     inicia();
-    janela.defineTexto("Edit2", "  ");
+    janela.defineTexto(TControle::Edit2, "  ");
     EXPECT_TRUE(emissao->ImprimeEtiqueta(1, QString(), false).isEmpty());
     EXPECT_TRUE(pedidos.empty());
     EXPECT_EQ(ultimaCaixa(), 1233);
@@ -385,13 +385,13 @@ TEST_F(EmissaoTest, ARequestCarryingAPreLabelFreesTheProductFieldBeforeTheJobSta
     inicia();
     std::optional<bool> somenteLeituraNoInicio;
     emissao->setInicioJob([&](TEtiqueta etq) {
-        somenteLeituraNoInicio = janela.eSomenteLeitura("Edit2");
+        somenteLeituraNoInicio = janela.eSomenteLeitura(TControle::Edit2);
         pedidos.push_back(std::move(etq));
         return std::shared_ptr<TGeraEtiquetaTesteira>();
     });
     for (const double preEtiqueta : {57.0, 0.0}) {
         SCOPED_TRACE(preEtiqueta);
-        janela.somenteLeitura("Edit2", true);
+        janela.somenteLeitura(TControle::Edit2, true);
         estacao->estado.vPreEtiquetasID = preEtiqueta;
         estacao->estado.vPreEtiquetasEtiqueta = "PRE57";
         const TEtiqueta& e = emite();
@@ -514,12 +514,12 @@ TEST_F(EmissaoTest, ProcessRowOfTheLineDecidesWhetherTheLabelPrints)
         TContextoEstacao contexto = estacao->contexto();
         contexto.idProcesso = c.processo;
         estacao->setContexto(contexto);
-        janela.mostra("pnlProcesso", c.painel);
-        janela.defineTexto("edtEtiqueta", "X");
+        janela.mostra(TControle::pnlProcesso, c.painel);
+        janela.defineTexto(TControle::edtEtiqueta, "X");
         EXPECT_EQ(emissao->ImprimirEtiqueta("1001"), c.imprime);
         const TEtiqueta& e = emite();
         EXPECT_EQ(e.imprimeTesteira, c.imprime);
-        EXPECT_EQ(janela.texto("edtEtiqueta").isEmpty(), c.painel);
+        EXPECT_EQ(janela.texto(TControle::edtEtiqueta).isEmpty(), c.painel);
         if (c.painel && c.processo == QVariant(7.0)) {
             EXPECT_EQ(e.agruparProcesso, "G1");
             EXPECT_DOUBLE_EQ(e.idProcesso, 7);
@@ -643,12 +643,12 @@ TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)
 {
     scratch->exec("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = 1");
     inicia();
-    janela.mostra("pnlLoteAbate", true);
+    janela.mostra(TControle::pnlLoteAbate, true);
     TLotesAbateModel& grade = estacao->lotes.Q_LoteAbate();
     grade.limpa();
     grade.acrescenta({"2", 502, 12, 3});
     grade.acrescenta({"1", 501, 11, 4});
-    janela.defineValor("AdrockSpinEdit1", 7);
+    janela.defineValor(TControle::AdrockSpinEdit1, 7);
 
     const TEtiqueta& e = emite();
     EXPECT_EQ(e.atualizaLoteAbate, 1);
@@ -658,7 +658,7 @@ TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)
     EXPECT_EQ(e.listaLoteAbate[1].idLoteAbate.toDouble(), 11);
     EXPECT_EQ(e.listaLoteAbate[1].quantidadePeca.toDouble(), 4);
     // The next box counts its pieces from its own lots.
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 0);
     // The summary shows the lots the box went with, in grid order.
     const TLotesAbateModel& resumo = estacao->lotes.Q_ResumoLote();
     ASSERT_EQ(resumo.rowCount(), 2);
@@ -673,7 +673,7 @@ TEST_F(EmissaoTest, SlaughterLotsOfTheGridGoWithTheBoxInGridOrder)
     }
 
     // Without the panel the box takes no slaughter lots.
-    janela.mostra("pnlLoteAbate", false);
+    janela.mostra(TControle::pnlLoteAbate, false);
     const TEtiqueta& semPainel = emite();
     EXPECT_EQ(semPainel.atualizaLoteAbate, 0);
     EXPECT_TRUE(semPainel.listaLoteAbate.isEmpty());

@@ -75,7 +75,7 @@ double OrdemTeste::LocalizaOrdemProducao(const QString& codigo)
 void EntradaEstacaoTest::digita(const QString& codigo)
 {
     entrada->Edit2Enter();
-    janela.defineTexto("Edit2", codigo);
+    janela.defineTexto(TControle::Edit2, codigo);
     entrada->Edit2Change();
     entrada->Edit2Exit();
 }

@@ -51,8 +51,8 @@ TEST_P(InicioTest, StartUpCase)
     EXPECT_EQ(mostra(), caso.conclui);
     EXPECT_EQ(janela.textosMensagens(), caso.mensagens);
     EXPECT_EQ(estacao->inicioConcluido(), caso.conclui);
-    EXPECT_EQ(janela.habilitado("B_Producao"), caso.producao);
-    EXPECT_EQ(janela.visivel("b_Liga"), caso.bLiga);
+    EXPECT_EQ(janela.habilitado(TControle::B_Producao), caso.producao);
+    EXPECT_EQ(janela.visivel(TControle::b_Liga), caso.bLiga);
     EXPECT_EQ(estacao->estado.parametrizado, caso.parametrizado);
     // The demo terminal has one scale; the device list is built only on a serial terminal.
     const bool comBalanca = caso.parametrizado && !caso.mensagens.contains(kSemBalanca);
@@ -60,15 +60,15 @@ TEST_P(InicioTest, StartUpCase)
     EXPECT_EQ(extensao.chamadas.contains("abreLeitorSerial"), caso.parametrizado);
     if (!caso.conclui) {
         // Entry is closed and stays closed: the operator can only leave.
-        EXPECT_FALSE(janela.habilitado("Edit2"));
+        EXPECT_FALSE(janela.habilitado(TControle::Edit2));
         EXPECT_TRUE(estacao->estado.AbortaProcesso);
         EXPECT_FALSE(extensao.chamadas.contains("BuscaResumoProducao"));
     }
     // Closing entry again, or a line change in the same company, never unlocks F1 on its own.
     estacao->Habilita_Desabilita_Botoes(0);
-    EXPECT_EQ(janela.habilitado("B_Producao"), caso.producao);
+    EXPECT_EQ(janela.habilitado(TControle::B_Producao), caso.producao);
     estacao->liberaProducao();
-    EXPECT_EQ(janela.habilitado("B_Producao"), caso.producao);
+    EXPECT_EQ(janela.habilitado(TControle::B_Producao), caso.producao);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +174,7 @@ TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
     cria();
     ASSERT_TRUE(mostra());
     const TEstadoEstacao& e = estacao->estado;
-    EXPECT_EQ(janela.texto("Label15"), "Desossa");
+    EXPECT_EQ(janela.texto(TControle::Label15), "Desossa");
     EXPECT_EQ(e.Origem, "P");
     EXPECT_EQ(e.Operacao, "PR");
     EXPECT_EQ(e.tipo_movimento, 1);
@@ -184,24 +184,24 @@ TEST_F(EstacaoTest, StartUpLoadsTheDemoLine)
     EXPECT_EQ(e.nomeTerminal, "ESTACAO01");
     EXPECT_EQ(e.generica, 1);
     EXPECT_FALSE(e.vHabilitado_UE);
-    EXPECT_EQ(janela.texto("B_Producao"), "<F1> Pr&odução");
-    EXPECT_EQ(janela["cmbBalanca"].itens, QStringList{"Toledo"});
-    EXPECT_EQ(janela.indice("cmbBalanca"), 0);
+    EXPECT_EQ(janela.texto(TControle::B_Producao), "<F1> Pr&odução");
+    EXPECT_EQ(janela[TControle::cmbBalanca].itens, QStringList{"Toledo"});
+    EXPECT_EQ(janela.indice(TControle::cmbBalanca), 0);
     EXPECT_EQ(e.parametroPeriferico.CaracterInicio, 2);
-    EXPECT_EQ(janela.texto("lblUsuario"), papel->nome());
-    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
-    EXPECT_FALSE(janela.habilitado("Edit2"));
-    EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
-    EXPECT_FALSE(janela.habilitado("edtEtiqueta"));
-    EXPECT_FALSE(janela.habilitado("CheckBox5"));
-    EXPECT_FALSE(janela.visivel("ndtPesoPadrao"));
-    EXPECT_FALSE(janela.visivel("pnlParar"));
-    EXPECT_FALSE(janela.visivel("pnlProcesso"));
-    EXPECT_FALSE(janela.visivel("pnlTaraRecipienteIndustrial"));
-    EXPECT_FALSE(janela.habilitado("B_Tara"));
-    EXPECT_EQ(janela["GroupBox2"].altura, 144);
-    EXPECT_EQ(janela.texto("lblTara"), "0.000");
-    EXPECT_EQ(janela.texto("lblConfirmaPesagem"), "Pesagem\nRealizada");
+    EXPECT_EQ(janela.texto(TControle::lblUsuario), papel->nome());
+    EXPECT_EQ(janela[TControle::AdrockDateTimeEdit1].data, QDate(2026, 3, 10));
+    EXPECT_FALSE(janela.habilitado(TControle::Edit2));
+    EXPECT_FALSE(janela.habilitado(TControle::AdrockSpinEdit1));
+    EXPECT_FALSE(janela.habilitado(TControle::edtEtiqueta));
+    EXPECT_FALSE(janela.habilitado(TControle::CheckBox5));
+    EXPECT_FALSE(janela.visivel(TControle::ndtPesoPadrao));
+    EXPECT_FALSE(janela.visivel(TControle::pnlParar));
+    EXPECT_FALSE(janela.visivel(TControle::pnlProcesso));
+    EXPECT_FALSE(janela.visivel(TControle::pnlTaraRecipienteIndustrial));
+    EXPECT_FALSE(janela.habilitado(TControle::B_Tara));
+    EXPECT_EQ(janela[TControle::GroupBox2].altura, 144);
+    EXPECT_EQ(janela.texto(TControle::lblTara), "0.000");
+    EXPECT_EQ(janela.texto(TControle::lblConfirmaPesagem), "Pesagem\nRealizada");
     EXPECT_EQ(extensao.chamadas, (QStringList{"abreLeitorSerial", "abreOrdensProducao",
                                               "iniciaControleParadas", "BuscaResumoProducao"}));
 }
@@ -215,9 +215,9 @@ TEST_F(EstacaoTest, AStationWithStopsAndStepsShowsTheirPanels)
     contexto.possuiEtapas = true;
     cria(contexto);
     ASSERT_TRUE(mostra());
-    EXPECT_TRUE(janela.visivel("pnlParar"));
-    EXPECT_TRUE(janela.visivel("pnlProcesso"));
-    EXPECT_EQ(janela.indice("cmbItens"), 1);
+    EXPECT_TRUE(janela.visivel(TControle::pnlParar));
+    EXPECT_TRUE(janela.visivel(TControle::pnlProcesso));
+    EXPECT_EQ(janela.indice(TControle::cmbItens), 1);
 }
 
 struct CasoDireito
@@ -237,14 +237,14 @@ TEST_P(DireitosTest, ReversalRightsAtStartUpAndWhenEntryOpens)
     contexto.tipoPermissaoEstorno = QString::fromLatin1(GetParam().direito);
     cria(contexto);
     ASSERT_TRUE(mostra());
-    EXPECT_EQ(janela.habilitado("B_Estorno"), GetParam().estorno);
-    EXPECT_EQ(janela.habilitado("b_EstornaUltimaEtiqueta"), GetParam().ultima);
+    EXPECT_EQ(janela.habilitado(TControle::B_Estorno), GetParam().estorno);
+    EXPECT_EQ(janela.habilitado(TControle::b_EstornaUltimaEtiqueta), GetParam().ultima);
     estacao->Habilita_Desabilita_Botoes(0);
-    EXPECT_FALSE(janela.habilitado("B_Estorno"));
-    EXPECT_FALSE(janela.habilitado("b_EstornaUltimaEtiqueta"));
+    EXPECT_FALSE(janela.habilitado(TControle::B_Estorno));
+    EXPECT_FALSE(janela.habilitado(TControle::b_EstornaUltimaEtiqueta));
     estacao->Habilita_Desabilita_Botoes(1);
-    EXPECT_EQ(janela.habilitado("B_Estorno"), GetParam().estorno);
-    EXPECT_EQ(janela.habilitado("b_EstornaUltimaEtiqueta"), GetParam().ultima);
+    EXPECT_EQ(janela.habilitado(TControle::B_Estorno), GetParam().estorno);
+    EXPECT_EQ(janela.habilitado(TControle::b_EstornaUltimaEtiqueta), GetParam().ultima);
 }
 
 INSTANTIATE_TEST_SUITE_P(Estacao, DireitosTest,
@@ -260,26 +260,26 @@ TEST_F(EstacaoTest, OpeningAndClosingEntry)
 {
     cria();
     ASSERT_TRUE(mostra());
-    janela.marca("Checkbox_Data", true);
+    janela.marca(TControle::Checkbox_Data, true);
     estacao->Habilita_Desabilita_Botoes(1);
-    EXPECT_TRUE(janela.habilitado("Edit2"));
-    EXPECT_TRUE(janela.habilitado("AdrockSpinEdit1"));
-    EXPECT_EQ(janela["AdrockSpinEdit1"].cor, TCorCampo::Branco);
-    EXPECT_TRUE(janela.habilitado("BitBtn3"));
-    EXPECT_TRUE(janela.habilitado("AdrockDateTimeEdit1"));
+    EXPECT_TRUE(janela.habilitado(TControle::Edit2));
+    EXPECT_TRUE(janela.habilitado(TControle::AdrockSpinEdit1));
+    EXPECT_EQ(janela[TControle::AdrockSpinEdit1].cor, TCorCampo::Branco);
+    EXPECT_TRUE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_TRUE(janela.habilitado(TControle::AdrockDateTimeEdit1));
     EXPECT_FALSE(estacao->estado.AbortaProcesso);
 
-    janela.defineTexto("Edit2", "1001");
-    janela.defineValor("AdrockSpinEdit1", 4);
+    janela.defineTexto(TControle::Edit2, "1001");
+    janela.defineValor(TControle::AdrockSpinEdit1, 4);
     estacao->Habilita_Desabilita_Botoes(0);
-    EXPECT_TRUE(janela.texto("Edit2").isEmpty());
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
-    EXPECT_FALSE(janela.habilitado("Edit2"));
-    EXPECT_EQ(janela["Edit2"].cor, TCorCampo::Cinza);
+    EXPECT_TRUE(janela.texto(TControle::Edit2).isEmpty());
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 0);
+    EXPECT_FALSE(janela.habilitado(TControle::Edit2));
+    EXPECT_EQ(janela[TControle::Edit2].cor, TCorCampo::Cinza);
     // Deboning keeps the confirm button as it was.
-    EXPECT_TRUE(janela.habilitado("BitBtn3"));
-    EXPECT_TRUE(janela.habilitado("B_Producao"));
-    EXPECT_TRUE(janela.habilitado("edtEtiqueta"));
+    EXPECT_TRUE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_TRUE(janela.habilitado(TControle::B_Producao));
+    EXPECT_TRUE(janela.habilitado(TControle::edtEtiqueta));
     EXPECT_TRUE(estacao->estado.AbortaProcesso);
 }
 
@@ -290,11 +290,11 @@ TEST_F(EstacaoTest, ALineWithoutPiecesKeepsThePieceFieldClosed)
     contexto.v_origem = "M";
     cria(contexto);
     ASSERT_TRUE(mostra());
-    EXPECT_EQ(janela.texto("Label15"), "Miúdos");
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
+    EXPECT_EQ(janela.texto(TControle::Label15), "Miúdos");
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
     estacao->Habilita_Desabilita_Botoes(1);
-    EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
-    EXPECT_EQ(janela["AdrockSpinEdit1"].cor, TCorCampo::Cinza);
+    EXPECT_FALSE(janela.habilitado(TControle::AdrockSpinEdit1));
+    EXPECT_EQ(janela[TControle::AdrockSpinEdit1].cor, TCorCampo::Cinza);
 }
 
 struct CasoPermissaoPeso
@@ -313,10 +313,10 @@ TEST_P(PermissaoPesoTest, StandardWeightBoxFollowsTheEmployeeRow)
 {
     scratch->exec(QString::fromUtf8(GetParam().sql));
     cria();
-    janela.mostra("CheckBox5", true);
+    janela.mostra(TControle::CheckBox5, true);
     ASSERT_TRUE(mostra());
-    EXPECT_FALSE(janela.habilitado("CheckBox5"));
-    EXPECT_EQ(janela.visivel("CheckBox5"), GetParam().visivel);
+    EXPECT_FALSE(janela.habilitado(TControle::CheckBox5));
+    EXPECT_EQ(janela.visivel(TControle::CheckBox5), GetParam().visivel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,15 +364,15 @@ TEST_P(EstavelTest, StableWeightConfirmation)
 {
     const CasoEstavel& c = GetParam();
     cria();
-    janela.marca("CheckBox2", c.automatica);
-    janela.marca("b_Liga", true);
+    janela.marca(TControle::CheckBox2, c.automatica);
+    janela.marca(TControle::b_Liga, true);
     estacao->estado.parametrizado = c.parametrizado;
     estacao->estado.contador_botao = c.contador;
     estacao->estado.generica = c.generica;
     estacao->estado.Origem = QString::fromLatin1(c.origem);
     estacao->confirmaPesagemEstavel();
     EXPECT_EQ(extensao.chamadas, c.chamadas);
-    EXPECT_EQ(janela.marcado("b_Liga"), c.ligaDepois);
+    EXPECT_EQ(janela.marcado(TControle::b_Liga), c.ligaDepois);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,8 +29,8 @@ protected:
     {
         TEstacao& estacao = janela.estacao();
         estacao.Habilita_Desabilita_Botoes(1);
-        janela.controles().defineTexto("Edit2", "1001");
-        janela.controles().defineTexto("Label5", "Produto demo");
+        janela.controles().defineTexto(TControle::Edit2, "1001");
+        janela.controles().defineTexto(TControle::Label5, "Produto demo");
         abreDetalhesProduto(estacao.Q_DetalhesProduto, 100, 1000, "1001", "P");
         estacao.taras.Atualiza_Tara();
         estacao.balanca.reconectaBalanca();
@@ -119,7 +119,7 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
     QTest::keyClick(janela.focusWidget(), Qt::Key_F1);
     TEntradaProduto& entrada = janela.entrada();
     entrada.Edit2Enter();
-    janela.controles().defineTexto("Edit2", "1001");
+    janela.controles().defineTexto(TControle::Edit2, "1001");
     entrada.Edit2Change();
     entrada.Edit2Exit();
     ASSERT_FALSE(janela.estacao().Q_DetalhesProduto.vazio());
@@ -140,7 +140,7 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
     // The settled weight keeps coming.
     const qsizetype depois = pacotes.count();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pacotes.count() >= depois + 5; }, 10000));
-    EXPECT_EQ(janela.controles().texto("lblPesoBruto"), "12.500");
+    EXPECT_EQ(janela.controles().texto(TControle::lblPesoBruto), "12.500");
     EXPECT_FALSE(lampada->isChecked());
     EXPECT_FALSE(confirma->isEnabled());
     QTest::keyClick(janela.focusWidget(), Qt::Key_F5);
@@ -148,7 +148,9 @@ TEST_F(JanelaBalancaTest, TheConfirmKeyIssuesOneLabelPerSettledWeight)
 
     // Back to zero and settled again: the next box.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return janela.controles().texto("lblPesoBruto") == QStringLiteral("0.000"); },
+        [&] {
+            return janela.controles().texto(TControle::lblPesoBruto) == QStringLiteral("0.000");
+        },
         10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lampada->isChecked(); }, 10000));
     QTest::keyClick(janela.focusWidget(), Qt::Key_F5);

@@ -241,8 +241,8 @@ TEST_F(JanelaEstacaoTest, TareAndStandardWeightControlsReachTheirRoutines)
     TEstacao& estacao = janela.estacao();
     const auto entra = [&](const QString& codigo) {
         estacao.Habilita_Desabilita_Botoes(1);
-        janela.controles().defineTexto("Edit2", codigo);
-        janela.controles().defineValor("AdrockSpinEdit1", 1);
+        janela.controles().defineTexto(TControle::Edit2, codigo);
+        janela.controles().defineValor(TControle::AdrockSpinEdit1, 1);
         abreDetalhesProduto(estacao.Q_DetalhesProduto, 0, {}, codigo, "P");
         estacao.taras.configuraRecipienteIndustrial(codigo);
         estacao.taras.calculaTaraRecipiente();

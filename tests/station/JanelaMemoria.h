@@ -3,8 +3,9 @@
 #include "ExtensaoEstacao.h"
 #include "JanelaEstacao.h"
 
-#include <QHash>
 #include <QStringList>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -35,31 +36,35 @@ public:
         TTipoMensagem tipo;
     };
 
-    Controle& operator[](const QString& nome) { return m_controles[nome]; }
-    Controle operator[](const QString& nome) const { return m_controles.value(nome); }
+    Controle& operator[](TControle c) { return m_controles[c]; }
+    Controle operator[](TControle c) const
+    {
+        const auto i = m_controles.find(c);
+        return i == m_controles.end() ? Controle() : i->second;
+    }
 
-    void habilita(const QString& c, bool sim) override { m_controles[c].habilitado = sim; }
-    bool habilitado(const QString& c) const override { return (*this)[c].habilitado; }
-    void mostra(const QString& c, bool sim) override { m_controles[c].visivel = sim; }
-    bool visivel(const QString& c) const override { return (*this)[c].visivel; }
-    void defineTexto(const QString& c, const QString& t) override { m_controles[c].texto = t; }
-    QString texto(const QString& c) const override { return (*this)[c].texto; }
-    void marca(const QString& c, bool sim) override { m_controles[c].marcado = sim; }
-    bool marcado(const QString& c) const override { return (*this)[c].marcado; }
-    void defineValor(const QString& c, double v) override { m_controles[c].valor = v; }
-    double valor(const QString& c) const override { return (*this)[c].valor; }
-    void defineData(const QString& c, const QDate& d) override { m_controles[c].data = d; }
-    QDate data(const QString& c) const override { return (*this)[c].data; }
-    void defineItens(const QString& c, const QStringList& i) override { m_controles[c].itens = i; }
-    void defineIndice(const QString& c, int i) override { m_controles[c].indice = i; }
-    int indice(const QString& c) const override { return (*this)[c].indice; }
-    void defineCor(const QString& c, TCorCampo cor) override { m_controles[c].cor = cor; }
-    void defineAltura(const QString& c, int a) override { m_controles[c].altura = a; }
-    bool podeFocar(const QString& c) const override
+    void habilita(TControle c, bool sim) override { m_controles[c].habilitado = sim; }
+    bool habilitado(TControle c) const override { return (*this)[c].habilitado; }
+    void mostra(TControle c, bool sim) override { m_controles[c].visivel = sim; }
+    bool visivel(TControle c) const override { return (*this)[c].visivel; }
+    void defineTexto(TControle c, const QString& t) override { m_controles[c].texto = t; }
+    QString texto(TControle c) const override { return (*this)[c].texto; }
+    void marca(TControle c, bool sim) override { m_controles[c].marcado = sim; }
+    bool marcado(TControle c) const override { return (*this)[c].marcado; }
+    void defineValor(TControle c, double v) override { m_controles[c].valor = v; }
+    double valor(TControle c) const override { return (*this)[c].valor; }
+    void defineData(TControle c, const QDate& d) override { m_controles[c].data = d; }
+    QDate data(TControle c) const override { return (*this)[c].data; }
+    void defineItens(TControle c, const QStringList& i) override { m_controles[c].itens = i; }
+    void defineIndice(TControle c, int i) override { m_controles[c].indice = i; }
+    int indice(TControle c) const override { return (*this)[c].indice; }
+    void defineCor(TControle c, TCorCampo cor) override { m_controles[c].cor = cor; }
+    void defineAltura(TControle c, int a) override { m_controles[c].altura = a; }
+    bool podeFocar(TControle c) const override
     {
         return (*this)[c].habilitado && (*this)[c].visivel;
     }
-    void foca(const QString& c) override { focado = c; }
+    void foca(TControle c) override { focado = c; }
     void mensagem(const QString& texto, TTipoMensagem tipo) override
     {
         mensagens.push_back({texto, tipo});
@@ -85,15 +90,9 @@ public:
         ++loginsLiberacao;
         return liberacaoConecta;
     }
-    void somenteLeitura(const QString& c, bool sim) override
-    {
-        m_controles[c].somenteLeitura = sim;
-    }
-    bool eSomenteLeitura(const QString& c) const override { return (*this)[c].somenteLeitura; }
-    void defineTamanhoFonte(const QString& c, int pontos) override
-    {
-        m_controles[c].fonte = pontos;
-    }
+    void somenteLeitura(TControle c, bool sim) override { m_controles[c].somenteLeitura = sim; }
+    bool eSomenteLeitura(TControle c) const override { return (*this)[c].somenteLeitura; }
+    void defineTamanhoFonte(TControle c, int pontos) override { m_controles[c].fonte = pontos; }
     bool confirma(const QString& texto) override
     {
         confirmacoes << texto;
@@ -116,7 +115,7 @@ public:
         bool vermelho;
     };
 
-    QString focado;
+    std::optional<TControle> focado;
     std::vector<Mensagem> mensagens;
     // Warnings with OK and Cancel (answered OK).
     QStringList avisos;
@@ -128,7 +127,7 @@ public:
     int loginsLiberacao = 0;
 
 private:
-    QHash<QString, Controle> m_controles;
+    std::map<TControle, Controle> m_controles;
 };
 
 // Records which hooks the station called.

@@ -44,7 +44,7 @@ protected:
         estacao->estado.codigo_produto_new = "1001";
     }
 
-    QString lote() const { return janela.texto("Label22"); }
+    QString lote() const { return janela.texto(TControle::Label22); }
 
     // Types one slaughter-lot row and posts it; false when the row was refused.
     bool digita(const QString& sequencia, const QString& pecas)
@@ -52,8 +52,8 @@ protected:
         TLotesEstacao& l = estacao->lotes;
         if (!l.emEdicao())
             l.insereLinha();
-        janela.defineTexto("dbeNumeroLote", sequencia);
-        janela.defineTexto("dbeQuantidadePecas", pecas);
+        janela.defineTexto(TControle::dbeNumeroLote, sequencia);
+        janela.defineTexto(TControle::dbeQuantidadePecas, pecas);
         try {
             l.postaLinha();
             return true;
@@ -90,7 +90,7 @@ TEST_F(LotesTest, ScheduledOrderTakesTheItemsLotAGenericOrderTheOperationsLot)
             abreProdutoDaOrdem();
         estacao->lotes.BuscaLote();
         EXPECT_EQ(lote(), c.lote);
-        EXPECT_EQ(janela.texto("Label16"), c.descricao);
+        EXPECT_EQ(janela.texto(TControle::Label16), c.descricao);
         EXPECT_TRUE(janela.mensagensEstacao.empty());
     }
     EXPECT_EQ(estacao->lotes.parametro_lote, 1);
@@ -100,19 +100,19 @@ TEST_F(LotesTest, ScheduledOrderTakesTheItemsLotAGenericOrderTheOperationsLot)
 TEST_F(LotesTest, ReclassificationLotMarksOnlyItsOwnBoxes)
 {
     TLotesEstacao& l = estacao->lotes;
-    janela.defineTexto("Label22", "55");
+    janela.defineTexto(TControle::Label22, "55");
     l.carregaParametroLote();
     EXPECT_TRUE(estacao->estado.reclassifica);
     EXPECT_EQ(l.parametro_lote, 3);
 
-    janela.defineTexto("Label22", "77");
+    janela.defineTexto(TControle::Label22, "77");
     l.carregaParametroLote();
     EXPECT_FALSE(estacao->estado.reclassifica);
     EXPECT_EQ(l.parametro_lote, 2);
     EXPECT_EQ(l.valida_qtde_peca, 1);
     EXPECT_TRUE(l.validaPesoMinimoMaximo);
 
-    janela.defineTexto("Label22", "999");
+    janela.defineTexto(TControle::Label22, "999");
     l.carregaParametroLote();
     ASSERT_EQ(janela.mensagensEstacao.size(), 1u);
     EXPECT_EQ(janela.mensagensEstacao[0].linha1, "Lote inválido!");
@@ -128,7 +128,7 @@ TEST_F(LotesTest, LotUserIsMatchedByNameNotAsAPattern)
     QString outro = nome;
     outro.replace('_', 'X');
     scratch->exec(QString("update norva_pcp.parametro_lote_usuario set usuario = '%1'").arg(outro));
-    janela.defineTexto("Label22", "42");
+    janela.defineTexto(TControle::Label22, "42");
     estacao->lotes.carregaParametroLote();
     ASSERT_EQ(estacao->lotes.parametro_lote, 1);
 
@@ -148,18 +148,18 @@ TEST_F(LotesTest, SlaughterLotRowsSumTheirPiecesAndFindTheOrdersLot)
     TLotesEstacao& l = estacao->lotes;
     ASSERT_TRUE(digita("3", "12"));
     ASSERT_TRUE(digita("5", "8"));
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 20);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 20);
     EXPECT_EQ(l.Q_LoteAbate().linhas()[0].idLoteAbate, 900);
     EXPECT_EQ(l.Q_LoteAbate().linhas()[1].idLoteAbate, 901);
 
     // Sequence 0: any lot of the order, the newest number first.
     ASSERT_TRUE(digita("0", "1"));
     EXPECT_EQ(l.Q_LoteAbate().linhas()[2].numeroLote, 1240);
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 21);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 21);
     l.excluiLinha();
     l.moveLinha(1);
     l.excluiLinha();
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 12);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 12);
     EXPECT_TRUE(mensagens->empty());
 
     struct Recusa
@@ -167,10 +167,11 @@ TEST_F(LotesTest, SlaughterLotRowsSumTheirPiecesAndFindTheOrdersLot)
         const char* sequencia;
         const char* pecas;
         const char* mensagem;
-        const char* foco;
+        TControle foco;
     } const recusas[] = {
-        {"9", "4", "Lote de Abate 9 não informado na Matéria-Prima da OP!", "dbeNumeroLote"},
-        {"3", "0", "É necessário Informar a Quantidade de Peças!", "dbeQuantidadePecas"},
+        {"9", "4", "Lote de Abate 9 não informado na Matéria-Prima da OP!",
+         TControle::dbeNumeroLote},
+        {"3", "0", "É necessário Informar a Quantidade de Peças!", TControle::dbeQuantidadePecas},
     };
     for (const Recusa& r : recusas) {
         SCOPED_TRACE(r.sequencia);
@@ -185,7 +186,7 @@ TEST_F(LotesTest, SlaughterLotRowsSumTheirPiecesAndFindTheOrdersLot)
         EXPECT_TRUE(l.emEdicao());
         l.cancelaLinha();
     }
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 12);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 12);
 }
 
 TEST_F(LotesTest, ConfirmingTheSlaughterLotsUnlocksTheWeights)
@@ -197,19 +198,19 @@ TEST_F(LotesTest, ConfirmingTheSlaughterLotsUnlocksTheWeights)
     EXPECT_EQ(mensagens->at(0).texto, "É necessário Informar Lote Abate e a Quantidade de Peças!");
 
     l.GroupBox3Enter();
-    EXPECT_FALSE(janela.habilitado("PnlPesos"));
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
+    EXPECT_FALSE(janela.habilitado(TControle::PnlPesos));
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
     EXPECT_FALSE(estacao->estado.pesagemAtiva);
     l.insereLinha();
-    janela.defineTexto("dbeNumeroLote", "3");
-    janela.defineTexto("dbeQuantidadePecas", "12");
+    janela.defineTexto(TControle::dbeNumeroLote, "3");
+    janela.defineTexto(TControle::dbeQuantidadePecas, "12");
     l.b_confirmaLoteClick();
     EXPECT_EQ(l.Q_LoteAbate().rowCount(), 1);
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 12);
-    EXPECT_TRUE(janela.habilitado("PnlPesos"));
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 12);
+    EXPECT_TRUE(janela.habilitado(TControle::PnlPesos));
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
-    EXPECT_FALSE(janela.habilitado("b_confirmaLote"));
-    EXPECT_EQ(janela.focado, "BitBtn3");
+    EXPECT_FALSE(janela.habilitado(TControle::b_confirmaLote));
+    EXPECT_EQ(janela.focado, TControle::BitBtn3);
 }
 
 TEST_F(LotesTest, GridOfAnEmptyListIsPrefilledFromTheNewestBoxOfTheProductAndOrder)
@@ -227,7 +228,7 @@ values (1, 7001, 900, 6), (2, 7001, 901, 4);
     estacao->lotes.GroupBox3Enter();
     ASSERT_EQ(estacao->lotes.Q_LoteAbate().rowCount(), 2);
     EXPECT_EQ(estacao->lotes.Q_LoteAbate().linhas()[1].sequencia, "5");
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 10);
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 10);
 }
 
 TEST_F(LotesTest, LotButtonFollowsTheUsersRightsAndTheReleaseLogin)
@@ -257,7 +258,7 @@ TEST_F(LotesTest, LotButtonFollowsTheUsersRightsAndTheReleaseLogin)
         janela.loginsLiberacao = 0;
         janela.liberacaoConecta = c.conecta;
         extensao.chamadas.clear();
-        janela.habilita("B_Lote", true);
+        janela.habilita(TControle::B_Lote, true);
         estacao->lotes.B_LoteClick();
         EXPECT_EQ(extensao.chamadas.contains("informaLote"), c.dialogo);
         EXPECT_EQ(janela.loginsLiberacao, c.logins);
@@ -279,20 +280,20 @@ TEST_F(LotesTest, OperatorChosenLotStaysUntilTheButtonIsPressedAgain)
     troca.parametroLote = 3;
     troca.descricao = "RECLASSIFICA";
     extensao.troca = troca;
-    janela.habilita("B_Lote", true);
+    janela.habilita(TControle::B_Lote, true);
     estacao->lotes.B_LoteClick();
     EXPECT_TRUE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
-    EXPECT_EQ(janela.texto("B_Lote"), "<Alt+F9>&Voltar Lote");
-    EXPECT_EQ(janela["Label22"].cor, TCorCampo::TextoVermelho);
+    EXPECT_EQ(janela.texto(TControle::B_Lote), "<Alt+F9>&Voltar Lote");
+    EXPECT_EQ(janela[TControle::Label22].cor, TCorCampo::TextoVermelho);
     // The automatic lookup leaves the chosen lot alone.
     estacao->lotes.BuscaLote();
     EXPECT_EQ(lote(), "55");
 
     estacao->lotes.B_LoteClick();
     EXPECT_FALSE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
-    EXPECT_EQ(janela.texto("B_Lote"), "<Alt+F9>&Lote");
+    EXPECT_EQ(janela.texto(TControle::B_Lote), "<Alt+F9>&Lote");
     EXPECT_EQ(lote(), "42");
-    EXPECT_EQ(janela["Label22"].cor, TCorCampo::TextoAzul);
+    EXPECT_EQ(janela[TControle::Label22].cor, TCorCampo::TextoAzul);
 
     // For good, but no order located: kept in the window only.
     troca.definitivo = true;
@@ -316,25 +317,26 @@ TEST_F(LotesTest, ACancelledLotDialogChangesNothing)
     extensao.troca = troca;
     const double antes = estacao->lotes.parametro_lote;
     const QString loteAntes = lote();
-    const QString botaoAntes = janela.texto("B_Lote");
-    const QString descricaoAntes = janela.texto("Label16");
-    janela.habilita("B_Lote", true);
+    const QString botaoAntes = janela.texto(TControle::B_Lote);
+    const QString descricaoAntes = janela.texto(TControle::Label16);
+    janela.habilita(TControle::B_Lote, true);
     estacao->lotes.B_LoteClick();
     EXPECT_EQ(lote(), loteAntes);
-    EXPECT_EQ(janela.texto("Label16"), descricaoAntes);
+    EXPECT_EQ(janela.texto(TControle::Label16), descricaoAntes);
     EXPECT_EQ(estacao->lotes.parametro_lote, antes);
     EXPECT_FALSE(estacao->lotes.validaPesoMinimoMaximo);
     EXPECT_FALSE(estacao->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
-    EXPECT_EQ(janela.texto("B_Lote"), botaoAntes);
+    EXPECT_EQ(janela.texto(TControle::B_Lote), botaoAntes);
 }
 
 // The area makes the pieces read-only; it never opens the field that closed entry disabled,
 // whether start-up, a line change or product entry configures it.
 TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
 {
-    EXPECT_FALSE(janela.visivel("pnlLoteAbate"));
-    EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1")) << "closed after start-up";
-    EXPECT_FALSE(janela.eSomenteLeitura("AdrockSpinEdit1")) << "the demo line asks for pieces";
+    EXPECT_FALSE(janela.visivel(TControle::pnlLoteAbate));
+    EXPECT_FALSE(janela.habilitado(TControle::AdrockSpinEdit1)) << "closed after start-up";
+    EXPECT_FALSE(janela.eSomenteLeitura(TControle::AdrockSpinEdit1))
+        << "the demo line asks for pieces";
 
     struct Caso
     {
@@ -359,12 +361,12 @@ TEST_F(LotesTest, SlaughterLotAreaMakesThePiecesReadOnlyWithoutEnablingThem)
         TContextoEstacao linha = test::contextoDemo();
         linha.informarQtdePecas = c.informaPecas;
         trocaLinha(*estacao, ordem, linha);
-        EXPECT_EQ(janela.visivel("pnlLoteAbate"), c.area);
-        EXPECT_EQ(janela.visivel("pnlResumoLote"), c.area);
-        EXPECT_EQ(janela.eSomenteLeitura("AdrockSpinEdit1"), c.somenteLeitura);
-        EXPECT_EQ(janela["AdrockSpinEdit1"].cor,
+        EXPECT_EQ(janela.visivel(TControle::pnlLoteAbate), c.area);
+        EXPECT_EQ(janela.visivel(TControle::pnlResumoLote), c.area);
+        EXPECT_EQ(janela.eSomenteLeitura(TControle::AdrockSpinEdit1), c.somenteLeitura);
+        EXPECT_EQ(janela[TControle::AdrockSpinEdit1].cor,
                   c.somenteLeitura ? TCorCampo::FaceBotaoSombra : TCorCampo::Branco);
-        EXPECT_FALSE(janela.habilitado("AdrockSpinEdit1"));
+        EXPECT_FALSE(janela.habilitado(TControle::AdrockSpinEdit1));
         // Shown anew, the summary starts empty.
         EXPECT_EQ(estacao->lotes.Q_ResumoLote().rowCount(), c.area ? 0 : 1);
     }

@@ -280,12 +280,12 @@ TEST_F(EstacaoOrdemTest, TraceabilityGroupAndDateSwitchAfterTheProduct)
     ordem.LocalizaOrdemProducao("1001");
     ordem.cmbPrioridadeOPClick(0);
     janela.estacao().estado.controlePecas = true;
-    janela.controles().habilita("Checkbox_Data", true);
+    janela.controles().habilita(TControle::Checkbox_Data, true);
 
     janela.extensaoOrdem().preparaDataEtiqueta();
 
     EXPECT_TRUE(grupo->isVisible());
     EXPECT_EQ(grupo->texto(0), "0");
-    EXPECT_FALSE(janela.controles().habilitado("Checkbox_Data"));
-    EXPECT_FALSE(janela.controles().marcado("Checkbox_Data"));
+    EXPECT_FALSE(janela.controles().habilitado(TControle::Checkbox_Data));
+    EXPECT_FALSE(janela.controles().marcado(TControle::Checkbox_Data));
 }

@@ -51,10 +51,10 @@ TEST_F(ProdutoTest, F1OpensProductEntryWithTheLot)
     inicia();
     EXPECT_EQ(estacao->estado.Operacao, "PR");
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
-    EXPECT_TRUE(janela.habilitado("Edit2"));
-    EXPECT_FALSE(janela.habilitado("B_Producao"));
-    EXPECT_EQ(janela.focado, "Edit2");
-    EXPECT_EQ(janela.texto("Label22"), "42");
+    EXPECT_TRUE(janela.habilitado(TControle::Edit2));
+    EXPECT_FALSE(janela.habilitado(TControle::B_Producao));
+    EXPECT_EQ(janela.focado, TControle::Edit2);
+    EXPECT_EQ(janela.texto(TControle::Label22), "42");
 }
 
 TEST_F(ProdutoTest, ProductEntryArmsTheCycleForTheOrderItem)
@@ -62,11 +62,11 @@ TEST_F(ProdutoTest, ProductEntryArmsTheCycleForTheOrderItem)
     inicia();
     digita("1001");
     EXPECT_TRUE(janela.mensagensEstacao.empty());
-    EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
-    EXPECT_FALSE(janela.texto("Label5").isEmpty());
-    EXPECT_EQ(janela.texto("Label22"), "42");
-    EXPECT_EQ(janela.texto("Label16"), "LOTE DEMO");
-    EXPECT_EQ(janela.texto("lblTara"), "0.600");
+    EXPECT_EQ(janela.texto(TControle::Label5), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
+    EXPECT_FALSE(janela.texto(TControle::Label5).isEmpty());
+    EXPECT_EQ(janela.texto(TControle::Label22), "42");
+    EXPECT_EQ(janela.texto(TControle::Label16), "LOTE DEMO");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "0.600");
     EXPECT_DOUBLE_EQ(entrada->peso_maximo, 13 * 1.7);
     EXPECT_DOUBLE_EQ(entrada->peso_minimo, 13 * 0.7);
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
@@ -88,14 +88,14 @@ TEST_F(ProdutoTest, EachRefusalOfProductEntryShowsItsMessage)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         janela.mensagensEstacao.clear();
-        janela.focado.clear();
+        janela.focado.reset();
         ordem.ordem = c.ordem;
         digita(c.codigo);
         ASSERT_EQ(janela.mensagensEstacao.size(), 1u);
         EXPECT_EQ(janela.mensagensEstacao[0].linha1, c.texto);
         EXPECT_EQ(janela.mensagensEstacao[0].fonte, c.fonte);
-        EXPECT_EQ(janela.focado, "Edit2");
-        EXPECT_EQ(janela.texto("Label22"), "");
+        EXPECT_EQ(janela.focado, TControle::Edit2);
+        EXPECT_EQ(janela.texto(TControle::Label22), "");
         EXPECT_TRUE(estacao->estado.codigo_produto_old.isEmpty());
     }
 
@@ -120,7 +120,7 @@ TEST_F(ProdutoTest, ProductNotInTheOrderAsksWhetherToLookForAnother)
         ordem.item = 1000.0;
         digita("1001");
         janela.mensagensEstacao.clear();
-        janela.focado.clear();
+        janela.focado.reset();
         janela.respostaSim = sim;
         ordem.proximas = 0;
         ordem.item = QVariant();
@@ -130,10 +130,10 @@ TEST_F(ProdutoTest, ProductNotInTheOrderAsksWhetherToLookForAnother)
                   "Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?");
         EXPECT_EQ(janela.mensagensEstacao[0].fonte, 13);
         EXPECT_EQ(ordem.proximas, sim ? 1 : 0);
-        EXPECT_EQ(janela.texto("Label5"), "");
-        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+        EXPECT_EQ(janela.texto(TControle::Label5), "");
+        EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 0);
         if (!sim) {
-            EXPECT_EQ(janela.focado, "Edit2");
+            EXPECT_EQ(janela.focado, TControle::Edit2);
         }
     }
 }
@@ -169,9 +169,9 @@ TEST_F(ProdutoTest, PiecesDefaultFollowsTheLineAndTheProductsLimits)
         TEntradaProduto e(*estacao, ordem);
         abreDetalhesProduto(estacao->Q_DetalhesProduto, 100, 1000.0, "1001", "P");
         e.pecasPadrao();
-        EXPECT_EQ(janela.valor("AdrockSpinEdit1"), c.pecas);
-        EXPECT_EQ(janela.eSomenteLeitura("AdrockSpinEdit1"), !c.editavel);
-        EXPECT_EQ(janela["AdrockSpinEdit1"].cor,
+        EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), c.pecas);
+        EXPECT_EQ(janela.eSomenteLeitura(TControle::AdrockSpinEdit1), !c.editavel);
+        EXPECT_EQ(janela[TControle::AdrockSpinEdit1].cor,
                   c.editavel ? TCorCampo::Branco : TCorCampo::FaceBotaoSombra);
     }
 }
@@ -182,26 +182,26 @@ TEST_F(ProdutoTest, PiecesOutsideTheLimitsAreRefusedOnlyWhenTheLotValidatesThem)
                   "where codigo_produto = '1001'");
     inicia();
     digita("1001");
-    janela.defineValor("AdrockSpinEdit1", 3);
+    janela.defineValor(TControle::AdrockSpinEdit1, 3);
     entrada->AdrockSpinEdit1Exit();
     EXPECT_TRUE(janela.mensagensEstacao.empty());
 
     estacao->lotes.valida_qtde_peca = 1;
-    janela.focado.clear();
+    janela.focado.reset();
     entrada->AdrockSpinEdit1Exit();
     ASSERT_EQ(janela.mensagensEstacao.size(), 1u);
     EXPECT_EQ(
         janela.mensagensEstacao[0].linha2,
         "A quantidade de peças informada está fora do intervalo configurado em Programação "
         "de Produção - Detalhes Programação de Produção - Aba - Produtos a Produzir (0 a 0) !");
-    EXPECT_EQ(janela.focado, "AdrockSpinEdit1");
+    EXPECT_EQ(janela.focado, TControle::AdrockSpinEdit1);
 
-    janela.defineTexto("Edit2", "");
+    janela.defineTexto(TControle::Edit2, "");
     entrada->AdrockSpinEdit1Enter();
     ASSERT_EQ(mensagens->size(), 1u);
     EXPECT_EQ(mensagens->at(0).texto,
               "Operação não permitida!\rInforme o produto que será produzido.");
-    EXPECT_EQ(janela.focado, "Edit2");
+    EXPECT_EQ(janela.focado, TControle::Edit2);
 }
 
 TEST_F(ProdutoTest, ProductionDayBeginsAtTheCompanysDayStartOnTheServerClock)
@@ -222,18 +222,18 @@ TEST_F(ProdutoTest, ProductionDayBeginsAtTheCompanysDayStartOnTheServerClock)
         fixaRelogio(c.momento);
         entrada->atualizaDataProducao();
         EXPECT_EQ(entrada->data_producao, c.dia);
-        EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, c.dia);
+        EXPECT_EQ(janela[TControle::AdrockDateTimeEdit1].data, c.dia);
         EXPECT_EQ(entrada->p_data, c.dia);
     }
     // The demo line does not let the print date be changed.
-    EXPECT_FALSE(janela.visivel("Checkbox_Data"));
-    EXPECT_FALSE(janela.habilitado("AdrockDateTimeEdit1"));
+    EXPECT_FALSE(janela.visivel(TControle::Checkbox_Data));
+    EXPECT_FALSE(janela.habilitado(TControle::AdrockDateTimeEdit1));
 
-    janela.defineData("AdrockDateTimeEdit1", QDate(2026, 3, 11));
+    janela.defineData(TControle::AdrockDateTimeEdit1, QDate(2026, 3, 11));
     EXPECT_THROW(entrada->AdrockDateTimeEdit1Exit(), EAbort);
     ASSERT_EQ(janela.mensagens.size(), 1u);
     EXPECT_EQ(janela.mensagens[0].texto, " Data Não Pode Ser Maior Que A Atual !");
-    EXPECT_EQ(janela["AdrockDateTimeEdit1"].data, QDate(2026, 3, 10));
+    EXPECT_EQ(janela[TControle::AdrockDateTimeEdit1].data, QDate(2026, 3, 10));
 }
 
 TEST_F(ProdutoTest, DescriptionFontShrinksWithItsLength)
@@ -250,8 +250,8 @@ TEST_F(ProdutoTest, DescriptionFontShrinksWithItsLength)
                               "where codigo_produto = '1001'")
                           .arg(c.caracteres));
         digita("1001");
-        EXPECT_EQ(janela.texto("Label5").size(), c.caracteres);
-        EXPECT_EQ(janela["Label5"].fonte, c.fonte);
+        EXPECT_EQ(janela.texto(TControle::Label5).size(), c.caracteres);
+        EXPECT_EQ(janela[TControle::Label5].fonte, c.fonte);
     }
 }
 
@@ -261,13 +261,13 @@ TEST_F(ProdutoTest, SlaughterLotsOnLabelsMakeThePiecesReadOnly)
 {
     scratch->exec("update norva_pcp.item_tabela_pcp set lote_abate_etiqueta = 1");
     inicia();
-    janela.defineValor("AdrockSpinEdit1", 7);
+    janela.defineValor(TControle::AdrockSpinEdit1, 7);
     digita("1001");
-    EXPECT_TRUE(janela.visivel("pnlLoteAbate"));
-    EXPECT_TRUE(janela.habilitado("AdrockSpinEdit1"));
-    EXPECT_TRUE(janela.eSomenteLeitura("AdrockSpinEdit1"));
-    EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
-    EXPECT_EQ(janela.focado, "dbeNumeroLote");
+    EXPECT_TRUE(janela.visivel(TControle::pnlLoteAbate));
+    EXPECT_TRUE(janela.habilitado(TControle::AdrockSpinEdit1));
+    EXPECT_TRUE(janela.eSomenteLeitura(TControle::AdrockSpinEdit1));
+    EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 0);
+    EXPECT_EQ(janela.focado, TControle::dbeNumeroLote);
     EXPECT_EQ(estacao->lotes.Q_LoteAbate().rowCount(), 1);
     EXPECT_TRUE(estacao->lotes.emEdicao());
 }
@@ -299,17 +299,17 @@ TEST_F(ProdutoTest, ChangingTheProductAfterInternalLabelsAsksFirst)
         extensao.chamadas.clear();
         janela.confirmacoes.clear();
         janela.respostaConfirma = c.sim;
-        janela.defineValor("AdrockSpinEdit1", 5);
+        janela.defineValor(TControle::AdrockSpinEdit1, 5);
         digita("3001");
         EXPECT_EQ(janela.confirmacoes, c.pergunta ? QStringList{pergunta} : QStringList{});
-        EXPECT_EQ(janela.texto("Edit2"), c.campo);
+        EXPECT_EQ(janela.texto(TControle::Edit2), c.campo);
         EXPECT_EQ(extensao.etiquetasInternas, c.restantes);
         // Only an entry that goes on reaches its closing steps.
         const bool seguiu = QByteArray(c.campo) == "3001";
         EXPECT_EQ(extensao.chamadas.contains("limpaEtiquetaInternaPendente"), seguiu);
         EXPECT_EQ(extensao.chamadas.contains("abreGraficosImpressora"), seguiu);
         if (c.sim) {
-            EXPECT_EQ(janela.valor("AdrockSpinEdit1"), 0);
+            EXPECT_EQ(janela.valor(TControle::AdrockSpinEdit1), 0);
         }
     }
 }
@@ -327,17 +327,17 @@ TEST_F(ProdutoTest, PrintDateLabelsToggleTheirBoxOnlyWhenItCanBeUsed)
     inicia();
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.habilitado << c.visivel);
-        for (const char* caixa : {"Checkbox_Data", "cbDataFixa"}) {
+        for (TControle caixa : {TControle::Checkbox_Data, TControle::cbDataFixa}) {
             janela.habilita(caixa, c.habilitado);
             janela.mostra(caixa, c.visivel);
             janela.marca(caixa, false);
         }
-        janela.habilita("AdrockDateTimeEdit1", false);
+        janela.habilita(TControle::AdrockDateTimeEdit1, false);
         entrada->lblDataImpressaoClick();
         entrada->lblFixarClick();
-        EXPECT_EQ(janela.marcado("Checkbox_Data"), c.alterna);
-        EXPECT_EQ(janela.habilitado("AdrockDateTimeEdit1"), c.alterna);
-        EXPECT_EQ(janela.marcado("cbDataFixa"), c.alterna);
+        EXPECT_EQ(janela.marcado(TControle::Checkbox_Data), c.alterna);
+        EXPECT_EQ(janela.habilitado(TControle::AdrockDateTimeEdit1), c.alterna);
+        EXPECT_EQ(janela.marcado(TControle::cbDataFixa), c.alterna);
     }
 }
 
@@ -348,15 +348,15 @@ TEST_F(ProdutoTest, ProductEntryStartsOverWithTheCodeTheSearchTranslated)
 {
     inicia();
     ordem.durante = [this] {
-        janela.defineTexto("Edit2", "1001");
+        janela.defineTexto(TControle::Edit2, "1001");
         entrada->entradaProduto();
     };
     digita("7890000000017");
     EXPECT_EQ(ordem.procurados, (QStringList{"7890000000017", "1001"}));
     EXPECT_TRUE(janela.mensagensEstacao.empty());
     EXPECT_EQ(estacao->estado.codigo_produto_new, "1001");
-    EXPECT_EQ(janela.texto("Label5"), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
-    EXPECT_EQ(janela.texto("Label22"), "42");
+    EXPECT_EQ(janela.texto(TControle::Label5), estacao->Q_DetalhesProduto.texto("DESCRICAO"));
+    EXPECT_EQ(janela.texto(TControle::Label22), "42");
 }
 
 // A polled scale weighs on request: leaving the field with a product arms the request
@@ -367,11 +367,12 @@ TEST_F(ProdutoTest, PolledScaleIsArmedWhenEntryCloses)
     estacao->estado.parametroPeriferico.protocoloBalancaPrix = 1;
     for (const char* codigo : {"1001", ""}) {
         SCOPED_TRACE(codigo);
-        janela.defineTexto("lblPesoBruto", "0.000");
+        janela.defineTexto(TControle::lblPesoBruto, "0.000");
         digita(codigo);
         const bool armada = *codigo != '\0';
-        EXPECT_EQ(janela.habilitado("BitBtn3"), armada);
-        EXPECT_EQ(janela.marcado("LedConfirma"), armada);
-        EXPECT_EQ(janela.texto("lblPesoBruto"), armada ? "Aguardando pesagem..." : "0.000");
+        EXPECT_EQ(janela.habilitado(TControle::BitBtn3), armada);
+        EXPECT_EQ(janela.marcado(TControle::LedConfirma), armada);
+        EXPECT_EQ(janela.texto(TControle::lblPesoBruto),
+                  armada ? "Aguardando pesagem..." : "0.000");
     }
 }

@@ -46,13 +46,13 @@ protected:
     {
         cria(contexto);
         ASSERT_TRUE(mostra());
-        janela.defineValor("AdrockSpinEdit1", 1);
+        janela.defineValor(TControle::AdrockSpinEdit1, 1);
     }
 
     // Product entry as far as the tares go: the details, then the tare.
     void entra(const QString& codigo)
     {
-        janela.defineTexto("Edit2", codigo);
+        janela.defineTexto(TControle::Edit2, codigo);
         abreDetalhesProduto(estacao->Q_DetalhesProduto, 0, {}, codigo, estacao->estado.Origem);
         estacao->taras.configuraRecipienteIndustrial(codigo);
         estacao->taras.sugereRecipienteDoDia();
@@ -87,11 +87,11 @@ TEST_P(TaraTabelaTest, TareShown)
     TContextoEstacao contexto = test::contextoDemo();
     contexto.informarQtdePecas = c.informarPecas;
     inicia(contexto);
-    janela.defineValor("AdrockSpinEdit1", c.pecas);
+    janela.defineValor(TControle::AdrockSpinEdit1, c.pecas);
     entra(QString::fromLatin1(c.codigo));
-    EXPECT_EQ(janela.texto("lblTara"), c.tara);
-    EXPECT_EQ(janela.texto("lblCarretilha"), c.carretilha);
-    EXPECT_EQ(janela.texto("lblGancheira"), c.gancheira);
+    EXPECT_EQ(janela.texto(TControle::lblTara), c.tara);
+    EXPECT_EQ(janela.texto(TControle::lblCarretilha), c.carretilha);
+    EXPECT_EQ(janela.texto(TControle::lblGancheira), c.gancheira);
     EXPECT_EQ(formatFloat("###0.000", estacao->estado.p_tara), c.tara);
 }
 
@@ -124,74 +124,75 @@ TEST_F(TarasTest, PlasticPackagingIsAddedBackOnTheLabel)
     EXPECT_DOUBLE_EQ(e.peso_embalagem_agregado, 0.050);
     // The label's tare: shown tare without the plastic, with the external packaging.
     EXPECT_EQ(formatFloat("0.000", e.p_tara - e.peso_embalagem_agregado + e.taraAgregada), "0.800");
-    EXPECT_EQ(janela.texto("DBText1"), "0.650");
-    EXPECT_EQ(janela.texto("DBText6"), "0.050");
-    EXPECT_EQ(janela.texto("DBText2"), "0.150");
-    EXPECT_EQ(janela.valor("NumEdit2"), 0.650);
+    EXPECT_EQ(janela.texto(TControle::DBText1), "0.650");
+    EXPECT_EQ(janela.texto(TControle::DBText6), "0.050");
+    EXPECT_EQ(janela.texto(TControle::DBText2), "0.150");
+    EXPECT_EQ(janela.valor(TControle::NumEdit2), 0.650);
 }
 
 TEST_F(TarasTest, APieceFieldClosedAfterAProductWithTwelvePiecesWeighsOnePiece)
 {
     TContextoEstacao contexto = test::contextoDemo();
     inicia(contexto);
-    janela.defineValor("AdrockSpinEdit1", 12);
+    janela.defineValor(TControle::AdrockSpinEdit1, 12);
     entra("PECAS");
-    EXPECT_EQ(janela.texto("lblTara"), "0.720");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "0.720");
     // The next line does not ask for pieces; the field still shows 12.
     contexto.informarQtdePecas = 0;
     estacao->setContexto(contexto);
     entra("PECAS");
-    EXPECT_EQ(janela.texto("lblTara"), "0.610");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "0.610");
 }
 
 TEST_F(TarasTest, ANegativeTareChangesNeitherTareNorPanel)
 {
     inicia();
     entra("PLAST");
-    ASSERT_EQ(janela.texto("lblTara"), "0.200");
-    janela.defineTexto("Edit2", "NEGATIVA");
+    ASSERT_EQ(janela.texto(TControle::lblTara), "0.200");
+    janela.defineTexto(TControle::Edit2, "NEGATIVA");
     abreDetalhesProduto(estacao->Q_DetalhesProduto, 0, {}, "NEGATIVA", "P");
     EXPECT_THROW(estacao->taras.Atualiza_Tara(), EAbort);
     EXPECT_EQ(janela.textosMensagens(),
               QStringList{"O valor da tara não pode ser menor que zero! Verifique no cadastro do "
                           "produto os pesos das embalagens e taras cadastradas!"});
-    EXPECT_EQ(janela.texto("lblTara"), "0.200");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "0.200");
     EXPECT_DOUBLE_EQ(estacao->estado.p_tara, 0.200);
     EXPECT_DOUBLE_EQ(estacao->estado.taraAgregada, 0.650);
-    EXPECT_EQ(janela.texto("DBText1"), "0.650");
+    EXPECT_EQ(janela.texto(TControle::DBText1), "0.650");
 }
 
 TEST_F(TarasTest, RecipientAndRods)
 {
     inicia();
-    janela.defineValor("edtVaras", 3);
+    janela.defineValor(TControle::edtVaras, 3);
     entra("RECIP");
-    EXPECT_TRUE(janela.visivel("pnlTaraRecipienteIndustrial"));
-    EXPECT_TRUE(janela.habilitado("B_Tara"));
-    EXPECT_EQ(janela["GroupBox2"].altura, 174);
-    EXPECT_EQ(janela["cmbRecipienteIndustrial"].itens, (QStringList{"Carrinho", "Bandeja"}));
-    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 0);
-    EXPECT_EQ(janela.texto("lblTaraRecipiente"), "2.000");
-    EXPECT_EQ(janela.texto("lblTaraVara"), "1.050");
+    EXPECT_TRUE(janela.visivel(TControle::pnlTaraRecipienteIndustrial));
+    EXPECT_TRUE(janela.habilitado(TControle::B_Tara));
+    EXPECT_EQ(janela[TControle::GroupBox2].altura, 174);
+    EXPECT_EQ(janela[TControle::cmbRecipienteIndustrial].itens,
+              (QStringList{"Carrinho", "Bandeja"}));
+    EXPECT_EQ(janela.indice(TControle::cmbRecipienteIndustrial), 0);
+    EXPECT_EQ(janela.texto(TControle::lblTaraRecipiente), "2.000");
+    EXPECT_EQ(janela.texto(TControle::lblTaraVara), "1.050");
     EXPECT_DOUBLE_EQ(estacao->estado.vTaraTotalRecipiente, 3.050);
     EXPECT_DOUBLE_EQ(estacao->estado.vTaraTotalVara, 1.050);
     // Packaging 0.600 plus recipient and rods.
-    EXPECT_EQ(janela.texto("lblTara"), "3.650");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "3.650");
 
     estacao->taras.B_TaraClick();
-    EXPECT_EQ(janela.focado, "cmbRecipienteIndustrial");
+    EXPECT_EQ(janela.focado, TControle::cmbRecipienteIndustrial);
 
     // A product without recipient hides the panel, locks Alt+F6 and zeroes the rods.
-    janela.focado.clear();
+    janela.focado.reset();
     entra("CCO-SEM-GANCHO");
-    EXPECT_FALSE(janela.visivel("pnlTaraRecipienteIndustrial"));
-    EXPECT_FALSE(janela.habilitado("B_Tara"));
-    EXPECT_EQ(janela["GroupBox2"].altura, 144);
-    EXPECT_EQ(janela.valor("edtVaras"), 0);
-    EXPECT_EQ(janela.texto("lblTaraVara"), "0.000");
-    EXPECT_EQ(janela.texto("lblTara"), "1.400");
+    EXPECT_FALSE(janela.visivel(TControle::pnlTaraRecipienteIndustrial));
+    EXPECT_FALSE(janela.habilitado(TControle::B_Tara));
+    EXPECT_EQ(janela[TControle::GroupBox2].altura, 144);
+    EXPECT_EQ(janela.valor(TControle::edtVaras), 0);
+    EXPECT_EQ(janela.texto(TControle::lblTaraVara), "0.000");
+    EXPECT_EQ(janela.texto(TControle::lblTara), "1.400");
     estacao->taras.B_TaraClick();
-    EXPECT_TRUE(janela.focado.isEmpty());
+    EXPECT_FALSE(janela.focado.has_value());
 }
 
 TEST_F(TarasTest, TheRecipientOfTodaysLastBoxIsSuggested)
@@ -202,10 +203,10 @@ TEST_F(TarasTest, TheRecipientOfTodaysLastBoxIsSuggested)
                   "values (900, 100, 55, date_trunc('day', norva.sysdate()), 8, 2, 1, 10, 1)");
     inicia();
     entra("RECIP");
-    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 1);
-    EXPECT_EQ(janela.valor("edtVaras"), 2);
-    EXPECT_EQ(janela.texto("lblTaraRecipiente"), "0.400");
-    EXPECT_EQ(janela.texto("lblTaraVara"), "0.700");
+    EXPECT_EQ(janela.indice(TControle::cmbRecipienteIndustrial), 1);
+    EXPECT_EQ(janela.valor(TControle::edtVaras), 2);
+    EXPECT_EQ(janela.texto(TControle::lblTaraRecipiente), "0.400");
+    EXPECT_EQ(janela.texto(TControle::lblTaraVara), "0.700");
 }
 
 TEST_F(TarasTest, FixedStandardWeight)
@@ -214,43 +215,43 @@ TEST_F(TarasTest, FixedStandardWeight)
     inicia();
     entra("FIXO");
     estacao->taras.configuraPesoPadrao(true);
-    EXPECT_TRUE(janela.marcado("CheckBox5"));
-    EXPECT_TRUE(janela.habilitado("CheckBox5"));
-    EXPECT_FALSE(janela.habilitado("CheckBox2"));
-    EXPECT_TRUE(janela.habilitado("CheckBox1"));
-    EXPECT_FALSE(janela.visivel("cbPesoPadraoVariavel"));
+    EXPECT_TRUE(janela.marcado(TControle::CheckBox5));
+    EXPECT_TRUE(janela.habilitado(TControle::CheckBox5));
+    EXPECT_FALSE(janela.habilitado(TControle::CheckBox2));
+    EXPECT_TRUE(janela.habilitado(TControle::CheckBox1));
+    EXPECT_FALSE(janela.visivel(TControle::cbPesoPadraoVariavel));
 
     estacao->taras.CheckBox5Click();
-    EXPECT_TRUE(janela.visivel("ndtPesoPadrao"));
-    EXPECT_EQ(janela.valor("ndtPesoPadrao"), 10.5);
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "10.500");
-    EXPECT_EQ(janela.texto("lblPesoLiq"), "10.000");
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
-    EXPECT_FALSE(janela.marcado("b_Liga"));
-    EXPECT_FALSE(janela.habilitado("b_Liga"));
-    EXPECT_EQ(janela.focado, "ndtPesoPadrao");
+    EXPECT_TRUE(janela.visivel(TControle::ndtPesoPadrao));
+    EXPECT_EQ(janela.valor(TControle::ndtPesoPadrao), 10.5);
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "10.500");
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), "10.000");
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_FALSE(janela.marcado(TControle::b_Liga));
+    EXPECT_FALSE(janela.habilitado(TControle::b_Liga));
+    EXPECT_EQ(janela.focado, TControle::ndtPesoPadrao);
 
     estacao->taras.ndtPesoPadraoEnter();
-    janela.defineValor("ndtPesoPadrao", 10.8);
+    janela.defineValor(TControle::ndtPesoPadrao, 10.8);
     estacao->taras.ndtPesoPadraoExit();
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "10.800");
-    EXPECT_EQ(janela.texto("lblPesoLiq"), "10.300");
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "10.800");
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), "10.300");
     EXPECT_DOUBLE_EQ(estacao->estado.Peso_Gravar, 10.8 - 0.5);
-    EXPECT_TRUE(janela.habilitado("BitBtn3"));
-    EXPECT_TRUE(janela.marcado("LedConfirma"));
+    EXPECT_TRUE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_TRUE(janela.marcado(TControle::LedConfirma));
 
     estacao->taras.ndtPesoPadraoEnter();
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
-    janela.defineValor("ndtPesoPadrao", 0);
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+    janela.defineValor(TControle::ndtPesoPadrao, 0);
     estacao->taras.ndtPesoPadraoExit();
-    EXPECT_FALSE(janela.habilitado("BitBtn3"));
-    EXPECT_FALSE(janela.marcado("LedConfirma"));
+    EXPECT_FALSE(janela.habilitado(TControle::BitBtn3));
+    EXPECT_FALSE(janela.marcado(TControle::LedConfirma));
 
-    janela.marca("CheckBox5", false);
+    janela.marca(TControle::CheckBox5, false);
     estacao->taras.CheckBox5Click();
-    EXPECT_FALSE(janela.visivel("ndtPesoPadrao"));
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "0.000");
-    EXPECT_TRUE(janela.marcado("b_Liga"));
+    EXPECT_FALSE(janela.visivel(TControle::ndtPesoPadrao));
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "0.000");
+    EXPECT_TRUE(janela.marcado(TControle::b_Liga));
     EXPECT_TRUE(estacao->estado.pesagemAtiva);
 }
 
@@ -259,9 +260,9 @@ TEST_F(TarasTest, StandardWeightIsNotOfferedToAUserWithoutTheRight)
     inicia();
     entra("FIXO");
     estacao->taras.configuraPesoPadrao(true);
-    EXPECT_FALSE(janela.marcado("CheckBox5"));
-    EXPECT_FALSE(janela.habilitado("CheckBox5"));
-    EXPECT_FALSE(janela.habilitado("CheckBox1"));
+    EXPECT_FALSE(janela.marcado(TControle::CheckBox5));
+    EXPECT_FALSE(janela.habilitado(TControle::CheckBox5));
+    EXPECT_FALSE(janela.habilitado(TControle::CheckBox1));
 }
 
 TEST_F(TarasTest, RegisteredNetWeightIsZeroWithoutAProduct)
@@ -294,19 +295,19 @@ TEST_P(AutomaticaTest, AutomaticWeighingOffer)
     estacao->estado.parametroPeriferico.protocoloBalancaPrix = c.prix;
     if (c.porcionado)
         extensao.porcionado = TEtiquetaPorcionadoLida{9.5};
-    janela.habilita("Edit2", true);
-    janela.habilita("CheckBox2", false);
+    janela.habilita(TControle::Edit2, true);
+    janela.habilita(TControle::CheckBox2, false);
     entra(QString::fromLatin1(c.codigo));
     estacao->estado.codigo_produto_new = QString::fromLatin1(c.codigo);
     estacao->taras.configuraPesoPadrao(true);
-    EXPECT_EQ(janela.marcado("CheckBox2"), c.marcada);
-    EXPECT_EQ(janela.habilitado("CheckBox2"), c.habilitada);
+    EXPECT_EQ(janela.marcado(TControle::CheckBox2), c.marcada);
+    EXPECT_EQ(janela.habilitado(TControle::CheckBox2), c.habilitada);
     if (!c.porcionado && QByteArray(c.codigo) != "FIXO") {
         // Leaving standard weight offers automatic weighing again, unless the scale is polled.
-        janela.marca("CheckBox5", false);
+        janela.marca(TControle::CheckBox5, false);
         estacao->taras.CheckBox5Click();
-        EXPECT_EQ(janela.marcado("CheckBox2"), c.prix == 0);
-        EXPECT_EQ(janela.habilitado("CheckBox2"), c.prix == 0);
+        EXPECT_EQ(janela.marcado(TControle::CheckBox2), c.prix == 0);
+        EXPECT_EQ(janela.habilitado(TControle::CheckBox2), c.prix == 0);
     }
 }
 
@@ -327,12 +328,12 @@ TEST_F(TarasTest, AFixedStandardWeightFromAPortionedLabel)
     inicia();
     extensao.porcionado = TEtiquetaPorcionadoLida{9.5};
     entra("FIXO");
-    janela.marca("CheckBox5", true);
+    janela.marca(TControle::CheckBox5, true);
     estacao->taras.AtualizaPesoPadrao();
-    EXPECT_EQ(janela.valor("ndtPesoPadrao"), 10.0);
-    EXPECT_FALSE(janela.visivel("ndtPesoPadrao"));
-    EXPECT_EQ(janela.texto("lblPesoBruto"), "10.000");
-    EXPECT_EQ(janela.texto("lblPesoLiq"), "9.500");
+    EXPECT_EQ(janela.valor(TControle::ndtPesoPadrao), 10.0);
+    EXPECT_FALSE(janela.visivel(TControle::ndtPesoPadrao));
+    EXPECT_EQ(janela.texto(TControle::lblPesoBruto), "10.000");
+    EXPECT_EQ(janela.texto(TControle::lblPesoLiq), "9.500");
 }
 
 TEST_F(TarasTest, BeforeTheDayStartsTheNightShiftGetsYesterdaysRecipient)
@@ -346,11 +347,11 @@ TEST_F(TarasTest, BeforeTheDayStartsTheNightShiftGetsYesterdaysRecipient)
     fixaRelogio("2026-03-10 03:00:00");
     inicia();
     entra("RECIP");
-    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 1);
-    EXPECT_EQ(janela.valor("edtVaras"), 4);
+    EXPECT_EQ(janela.indice(TControle::cmbRecipienteIndustrial), 1);
+    EXPECT_EQ(janela.valor(TControle::edtVaras), 4);
     fixaRelogio("2026-03-10 07:00:00");
-    janela.defineValor("edtVaras", 0);
+    janela.defineValor(TControle::edtVaras, 0);
     entra("RECIP");
-    EXPECT_EQ(janela.indice("cmbRecipienteIndustrial"), 0);
-    EXPECT_EQ(janela.valor("edtVaras"), 0);
+    EXPECT_EQ(janela.indice(TControle::cmbRecipienteIndustrial), 0);
+    EXPECT_EQ(janela.valor(TControle::edtVaras), 0);
 }

@@ -49,9 +49,9 @@ TEST_P(TrocaLinhaTest, AnotherLinesCompanyRebuildsTheScales)
     const CasoLinha& c = GetParam();
     cria();
     ASSERT_TRUE(mostra());
-    ASSERT_TRUE(janela.habilitado("B_Producao"));
-    janela.habilita("Edit2", true);
-    janela.defineTexto("Edit2", "1001");
+    ASSERT_TRUE(janela.habilitado(TControle::B_Producao));
+    janela.habilita(TControle::Edit2, true);
+    janela.defineTexto(TControle::Edit2, "1001");
     extensao.chamadas.clear();
     const QPointer<QObject> dispositivoAntes = listaBalancas.dispositivoBalanca(0);
     ASSERT_TRUE(dispositivoAntes);
@@ -67,12 +67,12 @@ TEST_P(TrocaLinhaTest, AnotherLinesCompanyRebuildsTheScales)
 
     EXPECT_EQ(dispositivoAntes.isNull(), c.reconstroiBalancas);
     EXPECT_EQ(listaBalancas.quantidade(), c.empresa == 3 ? 0 : 1);
-    EXPECT_EQ(janela.habilitado("B_Producao"), c.producaoLiberada);
+    EXPECT_EQ(janela.habilitado(TControle::B_Producao), c.producaoLiberada);
     EXPECT_EQ(janela.textosMensagens().isEmpty(), c.producaoLiberada);
-    EXPECT_EQ(janela.texto("Label15"), QString::fromUtf8(c.rotulo));
-    EXPECT_EQ(janela.marcado("CheckBox2"), QByteArray(c.origem) == "M");
-    EXPECT_EQ(janela.texto("Edit2"), "");
-    EXPECT_FALSE(janela.habilitado("Edit2"));
+    EXPECT_EQ(janela.texto(TControle::Label15), QString::fromUtf8(c.rotulo));
+    EXPECT_EQ(janela.marcado(TControle::CheckBox2), QByteArray(c.origem) == "M");
+    EXPECT_EQ(janela.texto(TControle::Edit2), "");
+    EXPECT_FALSE(janela.habilitado(TControle::Edit2));
     EXPECT_EQ(ordem.Q_OrdemProducao().rowCount(), 0);
 }
 
