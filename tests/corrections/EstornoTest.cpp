@@ -6,6 +6,7 @@
 #include "EntradaProduto.h"
 #include "EstacaoFixture.h"
 #include "Exceptions.h"
+#include "LinhasMensagens.h"
 #include "Query.h"
 #include "ResumoProducaoModel.h"
 
@@ -79,14 +80,6 @@ protected:
             .toString();
     }
 
-    QStringList mensagensEstacao() const
-    {
-        QStringList l;
-        for (const auto& m : janela.mensagensEstacao)
-            l << m.linha1;
-        return l;
-    }
-
     DialogosTeste dialogos;
     std::unique_ptr<TEstorno> estorno;
 };
@@ -97,7 +90,7 @@ TEST_F(EstornoTest, F11ReversesTheNamedBoxOnceAndFreesItsLinks)
     estorno->B_EstornoClick();
     EXPECT_TRUE(dialogos.pedido.estorno);
     EXPECT_EQ(dialogos.pedido.formaLeitura, "A");
-    EXPECT_EQ(mensagensEstacao(), QStringList{"Estorno de Etiqueta realizado com sucesso!"});
+    EXPECT_EQ(linhasMensagens(janela), QStringList{"Estorno de Etiqueta realizado com sucesso!"});
     // Reversed, out of production, the reason kept, one exit in the ledger, links freed.
     EXPECT_EQ(estado(501), "1 0 1 1 0 0");
     EXPECT_EQ(estado(502), "0 1 0 0 0 0");
@@ -108,7 +101,8 @@ TEST_F(EstornoTest, F11ReversesTheNamedBoxOnceAndFreesItsLinks)
 
     janela.mensagensEstacao.clear();
     estorno->B_EstornoClick();
-    EXPECT_EQ(mensagensEstacao(), QStringList{"A Etiqueta 000000501007 já passou pelo Estorno!"});
+    EXPECT_EQ(linhasMensagens(janela),
+              QStringList{"A Etiqueta 000000501007 já passou pelo Estorno!"});
     EXPECT_EQ(estado(501), "1 0 1 1 0 0");
 }
 
@@ -122,7 +116,7 @@ TEST_F(EstornoTest, AFailingStatementLeavesTheBoxAndAllItsLinksAsTheyWere)
     EXPECT_THROW(estorno->B_EstornoClick(), EDatabaseError);
     // Shelf place and internal label were freed by earlier statements: rolled back with it.
     EXPECT_EQ(estado(501), "0 1 0 0 1 1");
-    EXPECT_TRUE(mensagensEstacao().isEmpty());
+    EXPECT_TRUE(linhasMensagens(janela).isEmpty());
     EXPECT_FALSE(estorno->Estorno) << "the station leaves reversal mode on an error too";
     EXPECT_TRUE(estacao->estado.producao);
 }

@@ -4,6 +4,7 @@
 #include "CaixasFixture.h"
 #include "Exceptions.h"
 #include "JanelaMemoria.h"
+#include "LinhasMensagens.h"
 #include "Query.h"
 
 using namespace norva;
@@ -28,14 +29,6 @@ protected:
         numero->empresaLinha = 1.0;
     }
 
-    QStringList mensagensEstacao() const
-    {
-        QStringList l;
-        for (const auto& m : janela.mensagensEstacao)
-            l << m.linha1;
-        return l;
-    }
-
     test::TJanelaMemoria janela;
     std::unique_ptr<TNumeroCaixa> numero;
 };
@@ -47,16 +40,16 @@ TEST_F(NumeroCaixaTest, ATypedNumberHandsBackTheBoxItFoundAndAnUnknownOneNone)
     EXPECT_EQ(numero->caixa()->idLoteEntrada, 502);
     EXPECT_EQ(numero->caixa()->numeroCaixa, "000000502007");
     EXPECT_EQ(numero->detalhes().texto("COD_PRODUTO"), "1001");
-    EXPECT_TRUE(mensagensEstacao().isEmpty());
+    EXPECT_TRUE(linhasMensagens(janela).isEmpty());
 
     // A failed lookup takes the accepted box back.
     EXPECT_FALSE(numero->buscaDigitada("999", TEntradaCaixa::Etiqueta));
     EXPECT_FALSE(numero->caixa());
-    EXPECT_EQ(mensagensEstacao(), QStringList{kDesconhecidaDigitada});
+    EXPECT_EQ(linhasMensagens(janela), QStringList{kDesconhecidaDigitada});
 
     janela.mensagensEstacao.clear();
     EXPECT_FALSE(numero->buscaDigitada("   ", TEntradaCaixa::Etiqueta));
-    EXPECT_TRUE(mensagensEstacao().isEmpty()) << "an empty box number asks nothing";
+    EXPECT_TRUE(linhasMensagens(janela).isEmpty()) << "an empty box number asks nothing";
 }
 
 TEST_F(NumeroCaixaTest, ShippedReservedAndReversedBoxesAreRefusedOnBothPaths)
@@ -86,7 +79,7 @@ TEST_F(NumeroCaixaTest, ShippedReservedAndReversedBoxesAreRefusedOnBothPaths)
         EXPECT_FALSE(numero->caixa());
         EXPECT_EQ(numero->leitura("000000501007"), TNumeroCaixa::TLeitura::Recusada);
         EXPECT_FALSE(numero->caixa());
-        EXPECT_EQ(mensagensEstacao(), (QStringList{c.digitada, c.lida}));
+        EXPECT_EQ(linhasMensagens(janela), (QStringList{c.digitada, c.lida}));
     }
 }
 
@@ -103,7 +96,7 @@ TEST_F(NumeroCaixaTest, AReversalRefusesABoxOfAClosedOrderTypedOrScanned)
     EXPECT_EQ(numero->leitura("000000501007"), TNumeroCaixa::TLeitura::Recusada);
     EXPECT_FALSE(numero->caixa());
     const QString encerrada = "A Ordem de Produção 100 já foi encerrada.";
-    EXPECT_EQ(mensagensEstacao(), (QStringList{encerrada, encerrada}));
+    EXPECT_EQ(linhasMensagens(janela), (QStringList{encerrada, encerrada}));
 
     // A second copy of the same box is no reversal: the order's situation does not matter.
     numero->origemChamada = TNumeroCaixa::kNormal;
@@ -133,7 +126,7 @@ TEST_F(NumeroCaixaTest, AReadingIsDecodedByTheLayoutOfItsLength)
         janela.mensagensEstacao.clear();
         EXPECT_EQ(numero->leitura(c.leitura), c.esperada);
         EXPECT_EQ(numero->caixa().has_value(), c.esperada == L::Aceita);
-        EXPECT_EQ(mensagensEstacao(),
+        EXPECT_EQ(linhasMensagens(janela),
                   c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
     }
     EXPECT_TRUE(numero->leitura("000000502007") == L::Aceita);
@@ -167,9 +160,10 @@ TEST_F(NumeroCaixaTest, APreLabelNamesTheBoxItMadeOrSaysWhyThereIsNone)
     // Not a number: no pre-label, and no error from the server either.
     EXPECT_FALSE(numero->buscaDigitada("50A1", TEntradaCaixa::PreEtiqueta));
     EXPECT_FALSE(numero->caixa());
-    EXPECT_EQ(mensagensEstacao(), (QStringList{"Pré-etiqueta não possui produção relacionada!\r"
-                                               "Última ocorrência: ERRO NA PESAGEM",
-                                               "Pré-etiqueta não possui produção relacionada.!"}));
+    EXPECT_EQ(linhasMensagens(janela),
+              (QStringList{"Pré-etiqueta não possui produção relacionada!\r"
+                           "Última ocorrência: ERRO NA PESAGEM",
+                           "Pré-etiqueta não possui produção relacionada.!"}));
 }
 
 TEST_F(NumeroCaixaTest, AProductHandsBackTheNewestBoxItShows)
@@ -181,7 +175,7 @@ TEST_F(NumeroCaixaTest, AProductHandsBackTheNewestBoxItShows)
 
     EXPECT_FALSE(numero->buscaProduto("2001"));
     EXPECT_FALSE(numero->caixa());
-    EXPECT_EQ(mensagensEstacao(),
+    EXPECT_EQ(linhasMensagens(janela),
               QStringList{"Produto inválido ou com caixas já expedidas!\r"
                           "Caso as caixas forem expedidas, utilize a reimpressão."});
 }
@@ -235,7 +229,7 @@ TEST_F(NumeroCaixaTest, OkNeedsABoxAndAReasonThatExists)
         janela.mensagensEstacao.clear();
         numero->origemChamada = c.origem;
         EXPECT_EQ(numero->confirma(c.motivo), c.aceito);
-        EXPECT_EQ(mensagensEstacao(),
+        EXPECT_EQ(linhasMensagens(janela),
                   c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
     }
     EXPECT_EQ(TNumeroCaixa::descricaoMotivo(false, "1"), "ETIQUETA DANIFICADA");
@@ -246,7 +240,7 @@ TEST_F(NumeroCaixaTest, OkNeedsABoxAndAReasonThatExists)
     janela.mensagensEstacao.clear();
     numero->origemChamada = estorno;
     EXPECT_FALSE(numero->confirma("1"));
-    EXPECT_EQ(mensagensEstacao(), QStringList{"Etiqueta está Cancelada!"});
+    EXPECT_EQ(linhasMensagens(janela), QStringList{"Etiqueta está Cancelada!"});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "EntradaProduto.h"
 #include "EstacaoFixture.h"
 #include "GeraEtiquetaTesteira.h"
+#include "LinhasMensagens.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,14 +60,6 @@ protected:
                               .arg(id));
     }
 
-    QStringList mensagensEstacao() const
-    {
-        QStringList l;
-        for (const auto& m : janela.mensagensEstacao)
-            l << m.linha1;
-        return l;
-    }
-
     DialogosTeste dialogos;
     std::unique_ptr<TEmissaoEtiqueta> emissao;
     std::unique_ptr<TSegundaVia> segundaVia;
@@ -77,7 +70,7 @@ TEST_F(SegundaViaTest, ASecondCopyAsksTheJobForTheAcceptedBoxWithoutNumberingOrR
 {
     segundaVia->B_SegundaViaClick();
 
-    ASSERT_EQ(pedidos.size(), 1u) << mensagensEstacao().join('|').toStdString();
+    ASSERT_EQ(pedidos.size(), 1u) << linhasMensagens(janela).join('|').toStdString();
     const TEtiqueta& e = pedidos[0];
     EXPECT_EQ(e.idLoteEntrada.toDouble(), 501);
     EXPECT_EQ(e.numeroCaixa, "000000501007");
@@ -108,7 +101,7 @@ TEST_F(SegundaViaTest, NothingIsAskedOfTheJobWithoutPasswordOrRight)
     scratch->exec("update norva_rh.funcionario set permite_impressao_2_via = 0");
     segundaVia->B_SegundaViaClick();
     EXPECT_EQ(dialogos.caixas, 0);
-    EXPECT_EQ(mensagensEstacao(),
+    EXPECT_EQ(linhasMensagens(janela),
               QStringList{"Usuário sem permissão para emitir segunda via de etiqueta! Verifique as "
                           "permissões no cadastro de funcionário!"});
 
@@ -158,7 +151,7 @@ TEST_F(SegundaViaTest, TheLimitCountsTheBoxsEarlierCopies)
         const QString texto = QStringLiteral("A quantidade permitida de 2° Via para etiqueta "
                                              "\"000000501007\" foi atingida. Limite: %1")
                                   .arg(c.limite == QLatin1String("null") ? "0" : c.limite);
-        EXPECT_EQ(mensagensEstacao(), c.mensagem ? QStringList{texto} : QStringList());
+        EXPECT_EQ(linhasMensagens(janela), c.mensagem ? QStringList{texto} : QStringList());
         if (c.mensagem) {
             EXPECT_EQ(janela.mensagensEstacao[0].fonte, 15);
         }
@@ -189,7 +182,7 @@ TEST_F(SegundaViaTest, ReversedPendingAndUnknownBoxesGetNoLabel)
         scratch->exec(c.preparo);
         janela.mensagensEstacao.clear();
         segundaVia->B_SegundaViaClick();
-        EXPECT_EQ(mensagensEstacao(), QStringList{c.mensagem});
+        EXPECT_EQ(linhasMensagens(janela), QStringList{c.mensagem});
         EXPECT_TRUE(pedidos.empty());
         scratch->exec("delete from norva_pcp.lote_entrada where id_lote_entrada = 501");
         insereCaixa(*scratch, 501, "000000501007");
@@ -212,7 +205,7 @@ TEST_F(SegundaViaTest, TheLastLabelIsTheTerminalsNewestBoxOfTheOrderWithItsId)
 {
     // Both boxes were labelled in the same second: the later id wins.
     segundaVia->B_UltimaEtiquetaClick();
-    ASSERT_EQ(pedidos.size(), 1u) << mensagensEstacao().join('|').toStdString();
+    ASSERT_EQ(pedidos.size(), 1u) << linhasMensagens(janela).join('|').toStdString();
     EXPECT_EQ(pedidos[0].idLoteEntrada.toDouble(), 502);
     EXPECT_EQ(pedidos[0].numeroCaixa, "000000502007");
     EXPECT_TRUE(pedidos[0].idMotivoSegundaVia.isNull());
@@ -249,13 +242,13 @@ TEST_F(SegundaViaTest, TheLastLabelNeedsABoxWithANumberAndTheReprintRight)
     janela[TControle::B_UltimaEtiqueta].habilitado = true;
     segundaVia->B_UltimaEtiquetaClick();
     // A box without a number would make the job draw one.
-    EXPECT_EQ(mensagensEstacao(), QStringList{"Etiqueta Inexistente!"});
+    EXPECT_EQ(linhasMensagens(janela), QStringList{"Etiqueta Inexistente!"});
 
     scratch->exec("delete from norva_pcp.lote_entrada");
     janela.mensagensEstacao.clear();
     janela[TControle::B_UltimaEtiqueta].habilitado = true;
     segundaVia->B_UltimaEtiquetaClick();
-    EXPECT_EQ(mensagensEstacao(), QStringList{"Etiqueta Inexistente!"});
+    EXPECT_EQ(linhasMensagens(janela), QStringList{"Etiqueta Inexistente!"});
     EXPECT_TRUE(janela[TControle::B_Producao].habilitado);
     EXPECT_TRUE(pedidos.empty());
 }
